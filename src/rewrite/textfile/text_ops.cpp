@@ -1,0 +1,114 @@
+#include "rewrite/textfile/text_ops.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "rewrite/textfile/failure.hpp"
+
+namespace zormel::rewrite::textfile {
+namespace {
+
+void RefuseNegative(int n) {
+  if (n < 0) throw Failure(ErrorNumber::kIllegalFunctionCall);
+}
+
+void RefuseOverlong(std::size_t length) {
+  if (length > static_cast<std::size_t>(kMaxTextLength)) {
+    throw Failure(ErrorNumber::kIllegalFunctionCall);
+  }
+}
+
+// Every run of blanks the program makes is a view into this one text.
+const std::string& AllBlanks() {
+  static const std::string blanks(kMaxTextLength, ' ');
+  return blanks;
+}
+
+}  // namespace
+
+std::string Join(std::string_view a, std::string_view b) {
+  RefuseOverlong(a.size() + b.size());
+  std::string joined;
+  joined.reserve(a.size() + b.size());
+  joined.append(a).append(b);
+  return joined;
+}
+
+std::string_view LeftPart(std::string_view s, int n) {
+  RefuseNegative(n);
+  return s.substr(0, static_cast<std::size_t>(n));
+}
+
+std::string_view RightPart(std::string_view s, int n) {
+  RefuseNegative(n);
+  const std::size_t count = std::min(s.size(), static_cast<std::size_t>(n));
+  return s.substr(s.size() - count);
+}
+
+std::string_view MiddlePart(std::string_view s, int start, int n) {
+  if (start < 1) throw Failure(ErrorNumber::kIllegalFunctionCall);
+  RefuseNegative(n);
+  const auto first = static_cast<std::size_t>(start - 1);
+  if (first >= s.size()) return {};
+  return s.substr(first, static_cast<std::size_t>(n));
+}
+
+std::string_view Blanks(int n) {
+  RefuseNegative(n);
+  RefuseOverlong(static_cast<std::size_t>(n));
+  return std::string_view(AllBlanks()).substr(0, static_cast<std::size_t>(n));
+}
+
+std::string RepeatedCharacter(int n, int code) {
+  RefuseNegative(n);
+  RefuseOverlong(static_cast<std::size_t>(n));
+  return std::string(static_cast<std::size_t>(n), static_cast<char>(code & 0xFF));
+}
+
+std::string CharacterOf(int code) {
+  if (code < 0 || code > 255) throw Failure(ErrorNumber::kIllegalFunctionCall);
+  return std::string(1, static_cast<char>(code));
+}
+
+int CodeOf(std::string_view s) {
+  if (s.empty()) throw Failure(ErrorNumber::kIllegalFunctionCall);
+  return static_cast<unsigned char>(s.front());
+}
+
+int Find(int start, std::string_view s, std::string_view t) {
+  if (start < 1) throw Failure(ErrorNumber::kIllegalFunctionCall);
+  const auto first = static_cast<std::size_t>(start - 1);
+  if (s.empty() || first >= s.size()) return 0;
+  const std::size_t found = s.find(t, first);
+  return found == std::string_view::npos ? 0 : static_cast<int>(found) + 1;
+}
+
+std::string UpperCase(std::string_view s) {
+  std::string upper(s);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper;
+}
+
+std::string_view RemoveLeadingBlanks(std::string_view s) {
+  const std::size_t first = s.find_first_not_of(' ');
+  return first == std::string_view::npos ? std::string_view{} : s.substr(first);
+}
+
+std::string_view RemoveTrailingBlanks(std::string_view s) {
+  const std::size_t last = s.find_last_not_of(' ');
+  return last == std::string_view::npos ? std::string_view{} : s.substr(0, last + 1);
+}
+
+std::string_view RemoveBlanks(std::string_view s) {
+  return RemoveTrailingBlanks(RemoveLeadingBlanks(s));
+}
+
+double ValueOf(std::string_view s) {
+  const std::string text(RemoveLeadingBlanks(s));
+  return std::strtod(text.c_str(), nullptr);
+}
+
+}  // namespace zormel::rewrite::textfile
