@@ -1,0 +1,52 @@
+#include <unistd.h>
+
+#include <iostream>
+#include <string_view>
+#include <vector>
+
+#include "rewrite/textfile/channels.hpp"
+#include "run/program.hpp"
+#include "screen/key_wait.hpp"
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "Usage: zormel [NAME]\n"
+    "Tidies the menu definition files (NAME.MDF) of a DOS menu system: every title is centred\n"
+    "in 70 characters, every explanation in 50, and the selections of each menu are filled out\n"
+    "to one block width. The first rewrite keeps the untouched file as NAME.###.\n"
+    "\n"
+    "  zormel NAME       rewrite NAME.MDF (NAME or NAME.MDF) without any dialogue\n"
+    "  zormel            the full-screen dialogue: Selective, All or Exit\n"
+    "  zormel --help     show this text\n"
+    "  zormel --version  show the version\n"
+    "\n"
+    "Exit codes: 0 done; 1 an error was reported or the menu file was not found;\n"
+    "130 ended by Ctrl+C.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + argc);
+  if (arguments.size() == 1 && arguments[0] == "--help") {
+    std::cout << kUsage;
+    return 0;
+  }
+  if (arguments.size() == 1 && arguments[0] == "--version") {
+    std::cout << "zormel " ZORMEL_VERSION "\n";
+    return 0;
+  }
+
+  zormel::rewrite::textfile::DirectoryCalls directory_calls;
+  zormel::rewrite::textfile::Channels channels(directory_calls);
+  const bool attended = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
+  zormel::run::Program program({
+      .channels = channels,
+      .standard_output = std::cout,
+      .standard_error = std::cerr,
+      .wait_for_any_key =
+          attended ? std::function<void()>([] { zormel::screen::WaitForOneKey(STDIN_FILENO); })
+                   : std::function<void()>(),
+  });
+  return program.Run(arguments);
+}

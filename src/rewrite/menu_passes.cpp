@@ -1,0 +1,89 @@
+#include "rewrite/menu_passes.hpp"
+
+#include <algorithm>
+
+#include "rewrite/channel_numbers.hpp"
+#include "rewrite/format_line.hpp"
+#include "rewrite/textfile/text_ops.hpp"
+
+namespace zormel::rewrite {
+
+using textfile::RemoveBlanks;
+using textfile::RemoveTrailingBlanks;
+using textfile::RightPart;
+
+namespace {
+
+constexpr int kTitleWidth = 70;
+constexpr int kExplanationWidth = 50;
+// Selections get a blank on either side while their block and the blanks fit in this.
+constexpr int kSelectionLimit = 50;
+
+}  // namespace
+
+void OpenMenuFile(const std::string& file_name, MenuTable& menus, textfile::Channels& channels) {
+  channels.OpenForReading(file_name, kReadChannel);
+  menus.Clear();
+}
+
+Pass1Result MeasureNextLine(MenuTable& menus, std::string& line_text,
+                            textfile::Channels& channels) {
+  if (channels.AtEndOfFile(kReadChannel)) return Pass1Result::kDone;
+  channels.ReadTextLine(kReadChannel, line_text);
+  if (line_text.empty()) return Pass1Result::kNextLine;
+  switch (line_text.front()) {
+    case '#':
+      return Pass1Result::kDone;
+    case '%':
+      ++menus.pass1_MenuIndex;
+      if (menus.MenuWidth.size() <= static_cast<std::size_t>(menus.pass1_MenuIndex)) {
+        menus.MenuWidth.resize(static_cast<std::size_t>(menus.pass1_MenuIndex) + 1, 0);
+      }
+      return Pass1Result::kNextLine;
+    case '*': {
+      // Blanks between the "*" and the first word count here; pass 2 drops them, so no text
+      // before the first "#" line is ever longer than its menu's width.
+      const int n = static_cast<int>(RemoveTrailingBlanks(line_text).size()) - 1;
+      int& width = menus.MenuWidth[static_cast<std::size_t>(menus.pass1_MenuIndex)];
+      width = std::max(width, n);
+      return Pass1Result::kNextLine;
+    }
+    default:
+      return Pass1Result::kNextLine;
+  }
+}
+
+void WriteWorkFile(const std::string& file_name, const std::string& work_name, MenuTable& menus,
+                   std::string& line_text, textfile::Channels& channels,
+                   const FormatRoutine& format_menu_line) {
+  channels.CloseChannels({kReadChannel});
+  channels.OpenForReading(file_name, kReadChannel);
+  channels.OpenForWriting(work_name, kWriteChannel);
+  while (!channels.AtEndOfFile(kReadChannel)) {
+    channels.ReadTextLine(kReadChannel, line_text);
+    const std::string_view raw = line_text;
+    const std::string_view kind = raw.substr(0, 1);
+    const std::string_view text =
+        raw.empty() ? raw : RemoveBlanks(RightPart(raw, static_cast<int>(raw.size()) - 1));
+    if (kind == "%") {
+      ++menus.pass2_MenuIndex;
+      format_menu_line(kind, text, kTitleWidth, kCentreMode, kTitleWidth);
+    } else if (kind == "?") {
+      format_menu_line(kind, text, kExplanationWidth, kCentreMode, kExplanationWidth);
+    } else if (kind == "*") {
+      // After the first "#" line pass 1 measured nothing; a block is never narrower than its
+      // own text, so no selection loses any of it.
+      const int width =
+          std::max(menus.WidthAt(menus.pass2_MenuIndex), static_cast<int>(text.size()));
+      format_menu_line(kind, text, width, kBlockMode, kSelectionLimit);
+    } else {
+      channels.WriteTextLine(kWriteChannel, {raw});
+    }
+  }
+}
+
+void CloseMenuFiles(textfile::Channels& channels) {
+  channels.CloseChannels({kReadChannel, kWriteChannel});
+}
+
+}  // namespace zormel::rewrite

@@ -1,0 +1,61 @@
+#include "rewrite/textfile/text_writer.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "rewrite/textfile/errno_map.hpp"
+#include "rewrite/textfile/failure.hpp"
+
+namespace zormel::rewrite::textfile {
+
+TextWriter::TextWriter(UniqueFd fd)
+    : fd_(std::move(fd)), buffer_(std::make_unique_for_overwrite<char[]>(kWriteBufferSize)) {}
+
+void TextWriter::WriteTextLine(std::initializer_list<std::string_view> parts) {
+  for (const std::string_view part : parts) Append(part);
+  Append("\r\n");
+}
+
+void TextWriter::Append(std::string_view bytes) {
+  while (!bytes.empty()) {
+    if (waiting_ == kWriteBufferSize) Flush();
+    const std::size_t count = std::min(bytes.size(), kWriteBufferSize - waiting_);
+    std::memcpy(buffer_.get() + waiting_, bytes.data(), count);
+    waiting_ += count;
+    bytes.remove_prefix(count);
+  }
+}
+
+void TextWriter::Flush() {
+  std::size_t written = 0;
+  while (written < waiting_) {
+    const ssize_t count = ::write(fd_.get(), buffer_.get() + written, waiting_ - written);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) Fail(errno);
+    // A write that takes nothing is a full disk, as a short write was to DOS.
+    if (count == 0) Fail(ENOSPC);
+    written += static_cast<std::size_t>(count);
+  }
+  waiting_ = 0;
+}
+
+void TextWriter::Close() {
+  Flush();
+  // Devices such as /dev/full cannot be synced; that is no failure of the text.
+  if (::fsync(fd_.get()) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP) {
+    Fail(errno);
+  }
+  if (::close(fd_.Release()) != 0 && errno != EINTR) {
+    throw Failure(ErrorForErrno(errno, FileOperation::kClose));
+  }
+}
+
+void TextWriter::Fail(int error) {
+  fd_.Reset();
+  waiting_ = 0;
+  throw Failure(ErrorForErrno(error, FileOperation::kWrite));
+}
+
+}  // namespace zormel::rewrite::textfile

@@ -1,0 +1,149 @@
+#include "run/program.hpp"
+
+#include <new>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+
+#include "rewrite/file_names.hpp"
+#include "rewrite/format_line.hpp"
+#include "rewrite/menu_passes.hpp"
+#include "rewrite/replacement.hpp"
+#include "rewrite/textfile/failure.hpp"
+#include "rewrite/textfile/text_ops.hpp"
+#include "run/fatal_report.hpp"
+#include "run/help_text.hpp"
+#include "run/number_form.hpp"
+
+namespace zormel::run {
+
+using rewrite::textfile::ErrorNumber;
+using rewrite::textfile::Failure;
+
+Program::Program(Services services) : services_(std::move(services)) {}
+
+int Program::Run(std::span<const std::string_view> arguments) {
+  arguments_ = arguments;
+  Step step = Step::kStartUp;
+  while (!finished_) {
+    std::optional<ErrorNumber> failure;
+    try {
+      step = Perform(step);
+    } catch (const Failure& raised) {
+      failure = raised.error_number();
+    } catch (const std::bad_alloc&) {
+      failure = ErrorNumber::kOutOfStringSpace;
+    }
+    if (failure) {
+      const Step label = std::exchange(failure_in_routine_, false) ? Step::kEnd : step;
+      step = Trap(*failure, label);
+    }
+  }
+  services_.channels.CloseAll();
+  return exit_code_;
+}
+
+Step Program::Perform(Step step) {
+  switch (step) {
+    case Step::kStartUp:
+      return StartUp();
+    case Step::kNextName:
+      return NextName();
+    case Step::kDeriveNames:
+      return DeriveNames();
+    case Step::kOpenMenuFile:
+      return OpenMenuFile();
+    case Step::kMeasure:
+      return Measure();
+    case Step::kMeasureNext:
+      return Step::kMeasure;
+    case Step::kWriteWorkFile:
+      return WriteWorkFile();
+    case Step::kCloseFiles:
+      return CloseFiles();
+    case Step::kReplace:
+      return Replace();
+    case Step::kAfterFile:
+      return AfterFile();
+    case Step::kMoreNames:
+      return MoreNames();
+    case Step::kEnd:
+      finished_ = true;
+      return Step::kEnd;
+    default:
+      throw std::logic_error("the full-screen steps are not built yet");
+  }
+}
+
+Step Program::StartUp() {
+  std::string tail;
+  for (std::size_t i = 0; i < arguments_.size(); ++i) {
+    tail = rewrite::textfile::Join(tail, i == 0 ? "" : " ");
+    tail = rewrite::textfile::Join(tail, arguments_[i]);
+  }
+  state_.CommandTail = rewrite::textfile::RemoveBlanks(rewrite::textfile::UpperCase(tail));
+  for (int i = 1; i <= ProgramState::kHelpLines; ++i) {
+    state_.HelpText[static_cast<std::size_t>(i)] = kHelpLines[static_cast<std::size_t>(i - 1)];
+  }
+  if (!state_.CommandTail.empty()) {
+    state_.FileName = state_.CommandTail;
+    state_.RunMode = "A";
+    return Step::kDeriveNames;
+  }
+  throw std::logic_error("the full-screen steps are not built yet");
+}
+
+Step Program::NextName() {
+  --state_.FileCount;
+  if (state_.FileCount == 0) return Step::kMoreNames;
+  state_.FileName = state_.FileList[static_cast<std::size_t>(state_.FileCount)];
+  return Step::kFileName;
+}
+
+Step Program::DeriveNames() {
+  rewrite::DeriveFileNames(state_.FileName, state_.WorkName, state_.BackupName);
+  return Step::kOpenMenuFile;
+}
+
+Step Program::OpenMenuFile() {
+  rewrite::OpenMenuFile(state_.FileName, state_.menus, services_.channels);
+  return Step::kMeasure;
+}
+
+Step Program::Measure() {
+  return rewrite::MeasureNextLine(state_.menus, state_.LineText, services_.channels) ==
+                 rewrite::Pass1Result::kDone
+             ? Step::kWriteWorkFile
+             : Step::kMeasureNext;
+}
+
+Step Program::WriteWorkFile() {
+  auto& channels = services_.channels;
+  rewrite::WriteWorkFile(
+      state_.FileName, state_.WorkName, state_.menus, state_.LineText, channels,
+      [this, &channels](std::string_view kind, std::string_view text, int width, int mode,
+                        int limit) {
+        CallRoutine([&] { rewrite::FormatMenuLine(kind, text, width, mode, limit, channels); });
+      });
+  return Step::kCloseFiles;
+}
+
+Step Program::CloseFiles() {
+  rewrite::CloseMenuFiles(services_.channels);
+  return Step::kReplace;
+}
+
+Step Program::Replace() {
+  rewrite::ReplaceMenuFile(state_.FileName, state_.WorkName, state_.BackupName, services_.channels);
+  return Step::kAfterFile;
+}
+
+Step Program::AfterFile() const {
+  return state_.RunMode == "S" ? Step::kFileName : Step::kMoreNames;
+}
+
+Step Program::MoreNames() const {
+  return state_.RunMode == "A" && state_.FileCount > 0 ? Step::kNextName : Step::kEnd;
+}
+
+}  // namespace zormel::run

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "rewrite/menu_table.hpp"
+
+namespace zormel::run {
+
+// Everything the program keeps for the whole run, under the names it has always had.
+struct ProgramState {
+  static constexpr int kFileListSize = 64;
+  static constexpr int kHelpLines = 12;
+
+  std::string CommandTail;
+  std::string RunMode;
+  std::string FileName;
+  std::string WorkName;
+  std::string BackupName;
+  // Entries 1 to FileCount are used; index 0 never is.
+  std::array<std::string, kFileListSize + 1> FileList;
+  int FileCount = 0;
+  // Entries 1 to kHelpLines are used.
+  std::array<std::string, kHelpLines + 1> HelpText;
+  rewrite::MenuTable menus;
+  std::string LineText;
+  int ShadowChar = 0;
+};
+
+}  // namespace zormel::run
