@@ -1,6 +1,7 @@
 #include "rewrite/menu_passes.hpp"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "rewrite/channel_numbers.hpp"
 #include "rewrite/format_line.hpp"
@@ -43,8 +44,8 @@ Pass1Result MeasureNextLine(MenuTable& menus, std::string& line_text,
     case '*': {
       // Blanks between the "*" and the first word count here; pass 2 drops them, so no text
       // before the first "#" line is ever longer than its menu's width.
-      const int n = static_cast<int>(RemoveTrailingBlanks(line_text).size()) - 1;
-      int& width = menus.MenuWidth[static_cast<std::size_t>(menus.pass1_MenuIndex)];
+      const auto n = static_cast<std::int16_t>(RemoveTrailingBlanks(line_text).size() - 1);
+      std::int16_t& width = menus.MenuWidth[static_cast<std::size_t>(menus.pass1_MenuIndex)];
       width = std::max(width, n);
       return Pass1Result::kNextLine;
     }

@@ -1,0 +1,97 @@
+#include "rewrite/format_line.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "rewrite/channel_numbers.hpp"
+#include "rewrite/textfile/failure.hpp"
+#include "support/temp_dir.hpp"
+
+namespace zormel::rewrite {
+namespace {
+
+struct FormatCase {
+  const char* what;
+  std::string kind;
+  std::string text;
+  int width;
+  int mode;
+  int limit;
+  std::string line;  // without its CR LF
+};
+
+std::string Spaces(std::size_t n) { return std::string(n, ' '); }
+
+// Formats one line into a real work file and gives back what the file holds.
+std::string Format(const FormatCase& c) {
+  const testing::TempDir dir;
+  textfile::DirectoryCalls directory_calls;
+  textfile::Channels channels(directory_calls);
+  channels.OpenForWriting("MENU.WRK", kWriteChannel);
+  try {
+    FormatMenuLine(c.kind, c.text, c.width, c.mode, c.limit, channels);
+  } catch (...) {
+    channels.CloseChannels({kWriteChannel});
+    if (!dir.Read("MENU.WRK").empty()) ADD_FAILURE() << c.what << ": a failed line was written";
+    throw;
+  }
+  channels.CloseChannels({kWriteChannel});
+  return dir.Read("MENU.WRK");
+}
+
+TEST(FormatMenuLine, CentreAndBlockModes) {
+  const std::string tab_text = "a\tb";
+  const FormatCase cases[] = {
+      {"empty title", "%", "", 70, kCentreMode, 70, "%" + Spaces(70)},
+      {"title of 10", "%", "0123456789", 70, kCentreMode, 70,
+       "%" + Spaces(30) + "0123456789" + Spaces(30)},
+      {"title of 11: odd blank right", "%", "Main Menu 1", 70, kCentreMode, 70,
+       "%" + Spaces(30) + "Main Menu 1" + Spaces(29)},
+      {"title of 13: odd blank left", "%", "Utility Menu!", 70, kCentreMode, 70,
+       "%" + Spaces(28) + "Utility Menu!" + Spaces(29)},
+      {"title of 70", "%", std::string(70, 'T'), 70, kCentreMode, 70, "%" + std::string(70, 'T')},
+      {"explanation of 47", "?", std::string(47, 'e'), 50, kCentreMode, 50,
+       "?" + Spaces(2) + std::string(47, 'e') + Spaces(1)},
+      {"explanation of 49", "?", std::string(49, 'e'), 50, kCentreMode, 50,
+       "?" + std::string(49, 'e') + Spaces(1)},
+      {"explanation of 50", "?", std::string(50, 'e'), 50, kCentreMode, 50,
+       "?" + std::string(50, 'e')},
+      {"a tab counts as one", "?", tab_text, 50, kCentreMode, 50,
+       "?" + Spaces(24) + tab_text + Spaces(23)},
+      {"any mode but 1 centres", "?", "x", 3, 7, 0, "? x "},
+      {"selection filled out", "*", "Word", 6, kBlockMode, 50, "* Word   "},
+      {"selection of width 48 gets outer blanks", "*", "s", 48, kBlockMode, 50,
+       "* s" + Spaces(47) + " "},
+      {"selection of width 49 gets none", "*", "s", 49, kBlockMode, 50, "*s" + Spaces(48)},
+      {"selection cut to its width", "*", "Spreadsheet", 5, kBlockMode, 50, "* Sprea "},
+      {"width 0", "*", "anything", 0, kBlockMode, 50, "*  "},
+      {"empty selection", "*", "", 3, kBlockMode, 50, "*     "},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Format(c), c.line + "\r\n") << c.what;
+  }
+}
+
+TEST(FormatMenuLine, TooLongForItsFieldIsError5AndWritesNothing) {
+  const FormatCase cases[] = {
+      {"title of 71", "%", std::string(71, 'T'), 70, kCentreMode, 70, ""},
+      {"explanation of 51", "?", std::string(51, 'e'), 50, kCentreMode, 50, ""},
+      {"explanation of 60", "?", std::string(60, 'e'), 50, kCentreMode, 50, ""},
+      {"negative width, centre", "?", "", -1, kCentreMode, 50, ""},
+      {"negative width, block", "*", "x", -1, kBlockMode, 50, ""},
+      {"a block joined past the longest text", "*", std::string(20000, 's'), 20000, kBlockMode,
+       50, ""},
+  };
+  for (const auto& c : cases) {
+    try {
+      Format(c);
+      ADD_FAILURE() << c.what << ": no failure";
+    } catch (const textfile::Failure& failure) {
+      EXPECT_EQ(failure.error_number(), textfile::ErrorNumber::kIllegalFunctionCall) << c.what;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zormel::rewrite

@@ -1,0 +1,183 @@
+#include "rewrite/textfile/channels.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "rewrite/textfile/failure.hpp"
+#include "support/temp_dir.hpp"
+
+namespace zormel::rewrite::textfile {
+namespace {
+
+ErrorNumber FailureOf(const std::function<void()>& operation) {
+  try {
+    operation();
+  } catch (const Failure& failure) {
+    return failure.error_number();
+  }
+  ADD_FAILURE() << "no failure";
+  return ErrorNumber{};
+}
+
+class ChannelsTest : public ::testing::Test {
+ protected:
+  std::string ReadLines(const std::string& name) {
+    channels_.OpenForReading(name, 1);
+    std::string all, line;
+    while (!channels_.AtEndOfFile(1)) {
+      channels_.ReadTextLine(1, line);
+      all += line + "|";
+    }
+    channels_.CloseChannels({1});
+    return all;
+  }
+
+  testing::TempDir dir_;
+  DirectoryCalls directory_calls_;
+  Channels channels_{directory_calls_};
+};
+
+TEST_F(ChannelsTest, WrittenLinesEndInCrLfAndAnEmptyWriteLeavesAnEmptyFile) {
+  channels_.OpenForWriting("OUT.TXT", 2);
+  channels_.WriteTextLine(2, {"%", "  ", "Title"});
+  channels_.WriteTextLine(2, {""});
+  channels_.CloseChannels({2});
+  EXPECT_EQ(dir_.Read("OUT.TXT"), "%  Title\r\n\r\n");
+
+  dir_.Write("OLD.TXT", "old text");
+  channels_.OpenForWriting("OLD.TXT", 2);
+  channels_.CloseChannels({2});
+  EXPECT_EQ(dir_.Read("OLD.TXT"), "");
+}
+
+TEST_F(ChannelsTest, NamesMatchWithoutRegardToCaseAndKeepTheirSpelling) {
+  dir_.Write("menu.mdf", "lower\r\n");
+  EXPECT_EQ(ReadLines("MENU.MDF"), "lower|");
+  // A new file of the same stem is spelt like the menu file.
+  channels_.OpenForWriting("MENU.WRK", 2);
+  channels_.CloseChannels({2});
+  EXPECT_TRUE(dir_.Exists("menu.wrk"));
+  channels_.RenameFile("MENU.MDF", "MENU.###");
+  EXPECT_TRUE(dir_.Exists("menu.###"));
+  channels_.RenameFile("MENU.WRK", "MENU.MDF");
+  EXPECT_TRUE(dir_.Exists("menu.mdf"));
+  EXPECT_FALSE(dir_.Exists("MENU.MDF"));
+
+  std::filesystem::create_directory("Sub");
+  dir_.Write("Sub/Inner.Mdf", "inner\r\n");
+  EXPECT_EQ(ReadLines("SUB\\INNER.MDF"), "inner|");
+  channels_.OpenForWriting("SUB/INNER.WRK", 2);
+  channels_.CloseChannels({2});
+  // Only an all lower-case extension is copied as such.
+  EXPECT_TRUE(dir_.Exists("Sub/Inner.WRK"));
+}
+
+TEST_F(ChannelsTest, AnExactSpellingWinsOverOneThatDiffersInCase) {
+  dir_.Write("MENU.MDF", "upper\r\n");
+  dir_.Write("menu.mdf", "lower\r\n");
+  EXPECT_EQ(ReadLines("MENU.MDF"), "upper|");
+  channels_.DeleteFiles("MENU.MDF");
+  EXPECT_TRUE(dir_.Exists("menu.mdf"));
+  EXPECT_EQ(ReadLines("MENU.MDF"), "lower|");
+}
+
+TEST_F(ChannelsTest, RefusedNamesAndMissingFiles) {
+  std::filesystem::create_directory("DIR.MDF");
+  const std::vector<std::pair<std::string, ErrorNumber>> cases = {
+      {"", ErrorNumber::kBadFileNameOrNumber},
+      {"MENU*.MDF", ErrorNumber::kBadFileName},
+      {"MEN?.MDF", ErrorNumber::kBadFileName},
+      {"A+B.MDF", ErrorNumber::kBadFileName},
+      {"A|B", ErrorNumber::kBadFileName},
+      {"A\"B", ErrorNumber::kBadFileName},
+      {"AB:C", ErrorNumber::kBadFileName},
+      {"TAB\tNAME", ErrorNumber::kBadFileName},
+      {"NOSUCH.MDF", ErrorNumber::kFileNotFound},
+      {"C:NOSUCH.MDF", ErrorNumber::kFileNotFound},
+      {"NODIR\\MENU.MDF", ErrorNumber::kPathNotFound},
+      {"DIR.MDF", ErrorNumber::kPathFileAccessError},
+      {std::string(300, 'N'), ErrorNumber::kFileNotFound},
+  };
+  for (const auto& [name, error] : cases) {
+    EXPECT_EQ(FailureOf([&] { channels_.OpenForReading(name, 1); }), error) << name;
+  }
+  EXPECT_EQ(FailureOf([&] { channels_.OpenForWriting("NODIR/X.WRK", 2); }),
+            ErrorNumber::kPathNotFound);
+  EXPECT_EQ(FailureOf([&] { channels_.OpenForWriting("DIR.MDF", 2); }),
+            ErrorNumber::kPathFileAccessError);
+}
+
+TEST_F(ChannelsTest, AFileWithoutWritePermissionIsReadOnlyEvenForRoot) {
+  dir_.Write("RO.MDF", "kept\r\n");
+  ::chmod("RO.MDF", 0444);
+  EXPECT_EQ(ReadLines("RO.MDF"), "kept|");
+  EXPECT_EQ(FailureOf([&] { channels_.OpenForWriting("RO.MDF", 2); }),
+            ErrorNumber::kPathFileAccessError);
+  EXPECT_EQ(FailureOf([&] { channels_.DeleteFiles("RO.MDF"); }),
+            ErrorNumber::kPathFileAccessError);
+  EXPECT_EQ(dir_.Read("RO.MDF"), "kept\r\n");
+}
+
+TEST_F(ChannelsTest, ChannelRules) {
+  dir_.Write("A.MDF", "a\r\n");
+  EXPECT_EQ(FailureOf([&] { channels_.OpenForReading("A.MDF", 0); }),
+            ErrorNumber::kBadFileNameOrNumber);
+  EXPECT_EQ(FailureOf([&] { channels_.OpenForReading("A.MDF", 256); }),
+            ErrorNumber::kBadFileNameOrNumber);
+  channels_.OpenForReading("A.MDF", 1);
+  EXPECT_EQ(FailureOf([&] { channels_.OpenForReading("A.MDF", 1); }),
+            ErrorNumber::kFileAlreadyOpen);
+  EXPECT_EQ(FailureOf([&] { channels_.OpenForWriting("a.mdf", 2); }),
+            ErrorNumber::kFileAlreadyOpen);
+  EXPECT_EQ(FailureOf([&] { channels_.WriteTextLine(1, {"x"}); }), ErrorNumber::kBadFileMode);
+  EXPECT_EQ(FailureOf([&] { channels_.DeleteFiles("A.MDF"); }), ErrorNumber::kFileAlreadyOpen);
+  EXPECT_EQ(FailureOf([&] { channels_.RenameFile("A.MDF", "B.MDF"); }),
+            ErrorNumber::kFileAlreadyOpen);
+  channels_.OpenForWriting("B.TXT", 2);
+  std::string line;
+  EXPECT_EQ(FailureOf([&] { channels_.AtEndOfFile(2); }), ErrorNumber::kBadFileMode);
+  EXPECT_EQ(FailureOf([&] { channels_.ReadTextLine(2, line); }),
+            ErrorNumber::kInputPastEndOfFile);
+  // Channels not open are passed over.
+  channels_.CloseChannels({1, 2, 7});
+  channels_.CloseChannels({1, 2});
+}
+
+TEST_F(ChannelsTest, DeleteAndRenameRefusals) {
+  dir_.Write("OLD.TXT", "old");
+  dir_.Write("NEW.TXT", "new");
+  std::filesystem::create_directory("MENU.###");
+  EXPECT_EQ(FailureOf([&] { channels_.DeleteFiles("MISSING.TXT"); }), ErrorNumber::kFileNotFound);
+  EXPECT_EQ(FailureOf([&] { channels_.DeleteFiles("MENU.###"); }), ErrorNumber::kFileNotFound);
+  EXPECT_EQ(FailureOf([&] { channels_.RenameFile("OLD.TXT", "new.txt"); }),
+            ErrorNumber::kFileAlreadyExists);
+  EXPECT_EQ(FailureOf([&] { channels_.RenameFile("OLD.TXT", "MENU.###"); }),
+            ErrorNumber::kFileAlreadyExists);
+  EXPECT_EQ(FailureOf([&] { channels_.RenameFile("MISSING.TXT", "OTHER.TXT"); }),
+            ErrorNumber::kFileNotFound);
+  EXPECT_EQ(FailureOf([&] { channels_.RenameFile("OLD.TXT", "*.TXT"); }),
+            ErrorNumber::kBadFileName);
+  EXPECT_EQ(dir_.Read("OLD.TXT"), "old");
+  EXPECT_EQ(dir_.Read("NEW.TXT"), "new");
+}
+
+TEST_F(ChannelsTest, AFullDiskIsError61AndClosesTheFile) {
+  ASSERT_EQ(::symlink("/dev/full", "FULL.WRK"), 0);
+  channels_.OpenForWriting("FULL.WRK", 2);
+  channels_.WriteTextLine(2, {"fits in the buffer"});
+  EXPECT_EQ(FailureOf([&] { channels_.CloseChannels({2}); }), ErrorNumber::kDiskFull);
+  // The channel is free again.
+  channels_.OpenForWriting("FULL.WRK", 2);
+  const std::string big(kWriteBufferSize, 'x');
+  EXPECT_EQ(FailureOf([&] { channels_.WriteTextLine(2, {big}); }), ErrorNumber::kDiskFull);
+  channels_.OpenForWriting("OTHER.WRK", 2);
+  channels_.CloseChannels({2});
+}
+
+}  // namespace
+}  // namespace zormel::rewrite::textfile
