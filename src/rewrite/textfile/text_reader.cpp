@@ -2,7 +2,10 @@
 
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 
 #include "rewrite/textfile/errno_map.hpp"
 #include "rewrite/textfile/failure.hpp"
@@ -18,14 +21,30 @@ constexpr char kEndOfText = 26;  // Ctrl-Z
 // Every byte that needs a second look is 26 or below; the rest are copied in runs.
 bool IsOrdinary(char c) { return static_cast<unsigned char>(c) > 26; }
 
+// The end of the run of ordinary bytes that starts at `from`. Eight bytes at a time: in
+// (word - 27 in every byte) & ~word & high bits, the lowest bit set marks the first byte below 27
+// (bytes after it may be marked falsely by the borrow, never bytes before it).
+std::size_t EndOfOrdinaryRun(const char* data, std::size_t from, std::size_t to) {
+  static_assert(std::endian::native == std::endian::little);
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  while (from + sizeof(std::uint64_t) <= to) {
+    std::uint64_t word;
+    std::memcpy(&word, data + from, sizeof word);
+    const std::uint64_t marks = (word - kOnes * 27) & ~word & kHighBits;
+    if (marks != 0) return from + static_cast<std::size_t>(std::countr_zero(marks) / 8);
+    from += sizeof word;
+  }
+  while (from < to && IsOrdinary(data[from])) ++from;
+  return from;
+}
+
 }  // namespace
 
 TextReader::TextReader(UniqueFd fd)
     : fd_(std::move(fd)), buffer_(std::make_unique_for_overwrite<char[]>(kReadBufferSize)) {}
 
-bool TextReader::Fill() {
-  if (ended_) return false;
-  if (position_ < filled_) return true;
+bool TextReader::Refill() {
   ssize_t count;
   do {
     count = ::read(fd_.get(), buffer_.get(), kReadBufferSize);
@@ -48,8 +67,7 @@ void TextReader::ReadTextLine(std::string& line) {
   line.clear();
   while (Fill()) {
     const char* const data = buffer_.get();
-    std::size_t run_end = position_;
-    while (run_end < filled_ && IsOrdinary(data[run_end])) ++run_end;
+    const std::size_t run_end = EndOfOrdinaryRun(data, position_, filled_);
     if (line.size() + (run_end - position_) > static_cast<std::size_t>(kMaxTextLength)) {
       throw Failure(ErrorNumber::kIllegalFunctionCall);
     }

@@ -26,7 +26,8 @@ class TextReader {
 
  private:
   // Makes at least one byte available unless the text has ended; false at the end.
-  bool Fill();
+  bool Fill() { return !ended_ && (position_ < filled_ || Refill()); }
+  bool Refill();
 
   UniqueFd fd_;
   std::unique_ptr<char[]> buffer_;

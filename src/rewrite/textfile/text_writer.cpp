@@ -1,5 +1,6 @@
 #include "rewrite/textfile/text_writer.hpp"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,8 +15,22 @@ TextWriter::TextWriter(UniqueFd fd)
     : fd_(std::move(fd)), buffer_(std::make_unique_for_overwrite<char[]>(kWriteBufferSize)) {}
 
 void TextWriter::WriteTextLine(std::initializer_list<std::string_view> parts) {
-  for (const std::string_view part : parts) Append(part);
-  Append("\r\n");
+  std::size_t length = 2;
+  for (const std::string_view part : parts) length += part.size();
+  if (length > kWriteBufferSize - waiting_) {
+    for (const std::string_view part : parts) Append(part);
+    Append("\r\n");
+    return;
+  }
+  // The whole line fits: no checks per part.
+  char* out = buffer_.get() + waiting_;
+  for (const std::string_view part : parts) {
+    std::memcpy(out, part.data(), part.size());
+    out += part.size();
+  }
+  out[0] = '\r';
+  out[1] = '\n';
+  waiting_ += length;
 }
 
 void TextWriter::Append(std::string_view bytes) {
@@ -38,6 +53,11 @@ void TextWriter::Flush() {
     if (count == 0) Fail(ENOSPC);
     written += static_cast<std::size_t>(count);
   }
+  // Start writing back what went out, so that the disk works while the next buffer is made and
+  // the fsync at the end has little left to wait for. A hint only: its result does not matter.
+  ::sync_file_range(fd_.get(), static_cast<off_t>(flushed_), static_cast<off_t>(waiting_),
+                    SYNC_FILE_RANGE_WRITE);
+  flushed_ += waiting_;
   waiting_ = 0;
 }
 

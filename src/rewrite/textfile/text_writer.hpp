@@ -36,6 +36,7 @@ class TextWriter {
   UniqueFd fd_;
   std::unique_ptr<char[]> buffer_;
   std::size_t waiting_ = 0;
+  std::size_t flushed_ = 0;
 };
 
 }  // namespace zormel::rewrite::textfile
