@@ -20,7 +20,6 @@ constexpr BoxSpec kSignOnFrame{1, 1, 24, 80, 2, 1, 14, 0};
 constexpr BoxSpec kTitleBox{3, 25, 5, 50, 2, 4, 14, 1};
 constexpr BoxSpec kHelpBox{8, 6, 22, 74, 1, 2, 0, 1};
 
-constexpr std::uint8_t kBackdropAttribute = 0x07;
 constexpr std::uint8_t kErased = 0x11;  // blue on blue
 
 ::testing::AssertionResult SameCells(const CellScreen& actual, const CellScreen& expected) {
