@@ -1,0 +1,59 @@
+#include "screen/read_key_field.hpp"
+
+#include "rewrite/textfile/text_ops.hpp"
+
+namespace zormel::screen {
+namespace {
+
+using rewrite::textfile::CharacterOf;
+
+constexpr char kBackspace = 8;
+constexpr char kTab = 9;
+constexpr char kEnter = 13;
+constexpr char kEsc = 27;
+
+bool Is(const Key& key, char code) { return key.size() == 1 && key[0] == code; }
+
+// The keys that end a field while it is still empty, by their code.
+bool EndsEmptyField(const Key& key) {
+  return IsExtendedKey(key) || Is(key, kBackspace) || Is(key, kTab) || Is(key, kEnter) ||
+         Is(key, kEsc);
+}
+
+}  // namespace
+
+void ReadKeyField(Console& console, int row, int column, int max_length, std::string& text,
+                  int& result_code) {
+  text.clear();
+  result_code = 0;
+  console.MoveCursor(row, column);
+  const int field_row = console.CursorRow();
+  int current_column = console.CursorColumn();
+  std::string buffer;
+  while (static_cast<int>(buffer.size()) < max_length) {
+    const Key key = console.WaitKey();
+    if (buffer.empty() && EndsEmptyField(key)) {
+      result_code = static_cast<unsigned char>(key.back());
+      return;
+    }
+    if (IsExtendedKey(key) || Is(key, kEsc) || Is(key, kTab)) continue;
+    if (Is(key, kEnter)) break;
+    if (Is(key, kBackspace)) {
+      buffer.pop_back();
+      --current_column;
+      console.MoveCursor(field_row, current_column);
+      console.WriteText(CharacterOf(0));
+      continue;
+    }
+    buffer += key;
+    console.MoveCursor(field_row, current_column);
+    console.WriteText(key);
+    ++current_column;
+  }
+  if (!buffer.empty()) {
+    text = buffer;
+    result_code = 1;
+  }
+}
+
+}  // namespace zormel::screen

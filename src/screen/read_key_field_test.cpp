@@ -1,0 +1,184 @@
+#include "screen/read_key_field.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "rewrite/textfile/failure.hpp"
+#include "screen/scripted_terminal.hpp"
+#include "support/case_name.hpp"
+
+namespace zormel::screen {
+namespace {
+
+using rewrite::textfile::ErrorNumber;
+using rewrite::textfile::Failure;
+
+const Key kEnter = "\r";
+const Key kEsc = "\x1B";
+const Key kTab = "\t";
+const Key kBackspace = "\b";
+
+constexpr int kRow = 10;
+constexpr int kColumn = 30;
+
+class ReadKeyFieldTest : public ::testing::Test {
+ protected:
+  // Dots on the field's row and above it, in yellow on red, as the prompt box would have them.
+  ReadKeyFieldTest() {
+    for (int row = 1; row <= kRow; ++row) {
+      console_.MoveCursor(row, 1);
+      console_.WriteText(std::string(kColumns, '.'));
+    }
+    console_.SetColours(14, 4);
+  }
+
+  void Type(const std::vector<Key>& keys) {
+    for (const Key& key : keys) terminal_.Type(key);
+  }
+
+  ScriptedTerminal terminal_;
+  Console console_{terminal_};
+  std::string text_ = "left over";
+  int result_code_ = -1;
+};
+
+struct EndingCase {
+  const char* name;
+  std::vector<Key> keys;
+  int max_length;
+  std::string text;
+  int result_code;
+  std::size_t keys_left;
+};
+
+class ReadKeyFieldEndingTest : public ReadKeyFieldTest,
+                               public ::testing::WithParamInterface<EndingCase> {};
+
+TEST_P(ReadKeyFieldEndingTest, EndsWithItsTextAndResultCode) {
+  const EndingCase& c = GetParam();
+  Type(c.keys);
+  ReadKeyField(console_, kRow, kColumn, c.max_length, text_, result_code_);
+  EXPECT_EQ(text_, c.text);
+  EXPECT_EQ(result_code_, c.result_code);
+  EXPECT_EQ(terminal_.keys_left(), c.keys_left);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, ReadKeyFieldEndingTest,
+    ::testing::Values(
+        EndingCase{"EnterOnEmpty", {kEnter}, 12, "", 13, 0},
+        EndingCase{"EscOnEmpty", {kEsc}, 12, "", 27, 0},
+        EndingCase{"TabOnEmpty", {kTab}, 12, "", 9, 0},
+        EndingCase{"BackspaceOnEmpty", {kBackspace}, 12, "", 8, 0},
+        EndingCase{"F1OnEmpty", {ExtendedKey(ScanCode::kF1)}, 12, "", 59, 0},
+        EndingCase{"UpOnEmpty", {ExtendedKey(ScanCode::kUp)}, 12, "", 72, 0},
+        EndingCase{"AltLetterOnEmpty", {ExtendedKey(0x1F)}, 12, "", 0x1F, 0},
+        EndingCase{"TypedTextKeepsItsCase",
+                   {"M", "e", "N", "u", ".", "m", "d", "F", kEnter},
+                   12,
+                   "MeNu.mdF",
+                   1,
+                   0},
+        EndingCase{"BlanksAreKept", {" ", "a", " ", kEnter}, 12, " a ", 1, 0},
+        EndingCase{
+            "KeysThatEndOnlyAnEmptyFieldAreIgnored",
+            {"a", kEsc, kTab, ExtendedKey(ScanCode::kF1), ExtendedKey(ScanCode::kUp), "b", kEnter},
+            12,
+            "ab",
+            1,
+            0},
+        EndingCase{"BackspaceToEmptyThenEsc", {"a", kBackspace, kEsc}, 12, "", 27, 0},
+        EndingCase{"BackspaceToEmptyThenBackspace",
+                   {"a", "b", kBackspace, kBackspace, kBackspace},
+                   12,
+                   "",
+                   8,
+                   0},
+        EndingCase{"BackspaceEdits", {"a", "x", kBackspace, "b", kEnter}, 12, "ab", 1, 0},
+        EndingCase{"FullFieldEndsAtOnce",
+                   {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", kEnter},
+                   12,
+                   "abcdefghijkl",
+                   1,
+                   1},
+        EndingCase{"ControlLetterIsTyped", {"\x01", kEnter}, 12, "\x01", 1, 0},
+        EndingCase{"NoRoomEndsBeforeAnyKey", {"a"}, 0, "", 0, 1},
+        EndingCase{"NegativeRoomEndsBeforeAnyKey", {"a"}, -3, "", 0, 1}),
+    testing::CaseName());
+
+struct EchoCase {
+  const char* name;
+  std::vector<Key> keys;
+  std::string text;
+  std::string field_cells;  // columns kColumn to kColumn + 3 afterwards
+  int beeps;
+};
+
+class ReadKeyFieldEchoTest : public ReadKeyFieldTest,
+                             public ::testing::WithParamInterface<EchoCase> {};
+
+TEST_P(ReadKeyFieldEchoTest, EchoesThroughWriteText) {
+  const EchoCase& c = GetParam();
+  Type(c.keys);
+  ReadKeyField(console_, kRow, kColumn, 12, text_, result_code_);
+  EXPECT_EQ(text_, c.text);
+  EXPECT_EQ(RowText(console_.screen(), kRow, kColumn, kColumn + 3), c.field_cells);
+  EXPECT_EQ(terminal_.beeps(), c.beeps);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Echo, ReadKeyFieldEchoTest,
+    ::testing::Values(
+        EchoCase{"Printable", {"a", "b", "c", kEnter}, "abc", "abc.", 0},
+        EchoCase{"BackspaceLeavesACodeZeroCell",
+                 {"a", "b", "c", kBackspace, kEnter},
+                 "ab",
+                 std::string("ab\0.", 4),
+                 0},
+        EchoCase{"BellRingsAndShowsNothing", {"x", "\a", "y", kEnter}, "x\ay", "x.y.", 1},
+        EchoCase{"HomeShowsNothing", {"x", "\v", "y", kEnter}, "x\vy", "x.y.", 0},
+        EchoCase{"LineFeedShowsNothing", {"x", "\n", "y", kEnter}, "x\ny", "x.y.", 0},
+        EchoCase{"CursorCodesShowNothing",
+                 {"\x1C", "\x1D", "\x1E", "\x1F", kEnter},
+                 "\x1C\x1D\x1E\x1F",
+                 "....",
+                 0},
+        EchoCase{"FormFeedClearsTheViewport", {"x", "\f", "y", kEnter}, "x\fy", "  y ", 0},
+        EchoCase{"OtherControlCodesShowTheirGlyphs",
+                 {"\x01", "\x1A", kEnter},
+                 "\x01\x1A",
+                 "\x01\x1A..",
+                 0}),
+    testing::CaseName());
+
+TEST_F(ReadKeyFieldTest, EchoIsInTheCallersColours) {
+  Type({"a", kEnter});
+  ReadKeyField(console_, kRow, kColumn, 12, text_, result_code_);
+  EXPECT_EQ(console_.screen().At(kRow, kColumn).attribute, 0x4E);
+  EXPECT_EQ(console_.foreground(), 14);
+  EXPECT_EQ(console_.background(), 4);
+}
+
+TEST_F(ReadKeyFieldTest, PositionOffTheScreenFailsWithError5BeforeAnyKey) {
+  Type({"a"});
+  try {
+    ReadKeyField(console_, 26, kColumn, 12, text_, result_code_);
+    FAIL() << "no failure";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.error_number(), ErrorNumber::kIllegalFunctionCall);
+  }
+  EXPECT_EQ(text_, "");
+  EXPECT_EQ(result_code_, 0);
+  EXPECT_EQ(terminal_.keys_left(), 1u);
+}
+
+TEST_F(ReadKeyFieldTest, BreakEndsTheField) {
+  Type({"a"});
+  terminal_.TypeBreak();
+  EXPECT_THROW(ReadKeyField(console_, kRow, kColumn, 12, text_, result_code_), BreakRequested);
+}
+
+}  // namespace
+}  // namespace zormel::screen
