@@ -23,7 +23,7 @@ struct Services {
   std::ostream& standard_error;
   // Waits for one key at the console, unechoed, after the fatal report. Empty when standard
   // input or output is redirected: the report then ends without waiting.
-  std::function<void()> wait_for_any_key;
+  std::function<void()> wait_for_any_key = {};
 };
 
 // The program: its state and the loop of numbered steps, with the one error trap.

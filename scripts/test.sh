@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what the tests need (only what is missing), then builds and runs every test twice:
+# the debug build, and the build with AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+# shellcheck disable=SC2046
+scripts/install_packages.sh $(cat scripts/build_packages.txt scripts/test_packages.txt)
+for preset in debug asan; do
+  echo "== $preset build"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset"
+  ctest --preset "$preset"
+done

@@ -1,0 +1,358 @@
+#include "run/program.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "rewrite/textfile/text_writer.hpp"
+#include "support/temp_dir.hpp"
+
+namespace zormel::run {
+namespace {
+
+using rewrite::textfile::DirectoryCalls;
+
+struct Outcome {
+  int exit_code;
+  std::string out;
+  std::string err;
+};
+
+// Renames fail from the n-th one on (counted from 1) with the given errno, as a disk that
+// refuses them would; everything else is the real file system.
+class FailingRenames : public DirectoryCalls {
+ public:
+  FailingRenames(int failing_from, int error) : failing_from_(failing_from), error_(error) {}
+
+  int RenameNoReplace(const std::filesystem::path& from,
+                      const std::filesystem::path& to) override {
+    if (++renames_ >= failing_from_) return error_;
+    return DirectoryCalls::RenameNoReplace(from, to);
+  }
+
+ private:
+  int failing_from_;
+  int error_;
+  int renames_ = 0;
+};
+
+class CommandLineRun : public ::testing::Test {
+ protected:
+  Outcome Run(std::vector<std::string_view> arguments, DirectoryCalls* calls = nullptr) {
+    DirectoryCalls real_calls;
+    rewrite::textfile::Channels channels(calls ? *calls : real_calls);
+    std::ostringstream out, err;
+    Program program({.channels = channels, .standard_output = out, .standard_error = err});
+    const int exit_code = program.Run(arguments);
+    return {exit_code, out.str(), err.str()};
+  }
+
+  void ExpectSilentSuccess(const Outcome& outcome) {
+    EXPECT_EQ(outcome.exit_code, kExitNormal);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "");
+  }
+
+  // The files of the directory, each with its text, as "NAME=TEXT;" in name order.
+  std::string Files() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    std::string all;
+    for (const auto& name : names) {
+      all += name + "=" +
+             (std::filesystem::is_directory(dir_.path() / name) ? "<DIR>" : dir_.Read(name)) +
+             ";";
+    }
+    return all;
+  }
+
+  testing::TempDir dir_;
+};
+
+std::string Blanks(std::size_t n) { return std::string(n, ' '); }
+
+constexpr std::string_view kMenu =
+    "*Loose selection\r\n"
+    "%Main Menu\r\n"
+    "*Word\r\n"
+    "*  Spreadsheet\r\n"
+    "*Games   \r\n"
+    "?Starts the word processor\r\n"
+    " *indented stays\r\n"
+    "\t%tab stays   \r\n"
+    "\r\n"
+    "%Second\n"
+    "*A\r"
+    "*\r\n"
+    "#End of measured part\r\n"
+    "*Longer one after hash\r\n"
+    "%\r\n"
+    "*x\r\n"
+    "?\r\n"
+    "last line without an end";
+
+const std::string kRewrittenMenu =
+    "* Loose selection \r\n" +
+    ("%" + Blanks(30) + "Main Menu" + Blanks(31) + "\r\n") +
+    ("* Word" + Blanks(9) + " \r\n") +
+    ("* Spreadsheet" + Blanks(2) + " \r\n") +
+    ("* Games" + Blanks(8) + " \r\n") +
+    ("?" + Blanks(12) + "Starts the word processor" + Blanks(13) + "\r\n") +
+    " *indented stays\r\n"
+    "\t%tab stays   \r\n"
+    "\r\n" +
+    ("%" + Blanks(32) + "Second" + Blanks(32) + "\r\n") +
+    "* A \r\n"
+    "*   \r\n"
+    "#End of measured part\r\n"
+    "* Longer one after hash \r\n" +
+    ("%" + Blanks(70) + "\r\n") +
+    "* x \r\n" +
+    ("?" + Blanks(50) + "\r\n") +
+    "last line without an end\r\n";
+
+TEST_F(CommandLineRun, RewritesEveryKindOfLineAndKeepsTheOriginalAsBackup) {
+  dir_.Write("MENU.MDF", kMenu);
+  ExpectSilentSuccess(Run({"menu"}));
+  EXPECT_EQ(Files(), "MENU.###=" + std::string(kMenu) + ";MENU.MDF=" + kRewrittenMenu + ";");
+}
+
+TEST_F(CommandLineRun, TheNameIsTakenWholeUpperCasedAndWithOrWithoutItsExtension) {
+  const std::vector<std::vector<std::string_view>> tails = {
+      {"menu"}, {"  Menu.Mdf  "}, {"MENU.MDF"}};
+  for (const auto& tail : tails) {
+    dir_.Write("menu.mdf", "%T\r\n");
+    std::filesystem::remove(dir_.path() / "menu.###");
+    ExpectSilentSuccess(Run(tail));
+    EXPECT_EQ(Files(), "menu.###=%T\r\n;menu.mdf=%" + Blanks(34) + "T" + Blanks(35) + "\r\n;")
+        << tail[0];
+  }
+  dir_.Write("MY MENU.MDF", "plain\r\n");
+  ExpectSilentSuccess(Run({"my", "menu"}));
+  EXPECT_TRUE(dir_.Exists("MY MENU.###"));
+}
+
+TEST_F(CommandLineRun, EveryMenuHasItsOwnWidthHoweverManyThereAre) {
+  std::string menu, expected;
+  for (int k = 1; k <= 200; ++k) {
+    const std::string selection(static_cast<std::size_t>(k % 60 + 1), 's');
+    menu += "%\r\n*" + selection + "\r\n*s\r\n";
+    const std::size_t width = selection.size();
+    const bool outer = width <= 48;
+    expected += "%" + Blanks(70) + "\r\n";
+    expected += "*" + std::string(outer ? " " : "") + selection + (outer ? " " : "") + "\r\n";
+    expected += "*" + std::string(outer ? " " : "") + "s" + Blanks(width - 1) +
+                (outer ? " " : "") + "\r\n";
+  }
+  dir_.Write("MANY.MDF", menu);
+  ExpectSilentSuccess(Run({"many"}));
+  EXPECT_EQ(dir_.Read("MANY.MDF"), expected);
+}
+
+TEST_F(CommandLineRun, LaterRewritesLeaveTheBackupAlone) {
+  dir_.Write("MENU.MDF", "%First\r\n");
+  ExpectSilentSuccess(Run({"MENU"}));
+  struct stat before {};
+  ASSERT_EQ(::stat("MENU.###", &before), 0);
+
+  dir_.Write("MENU.MDF", "%Second\r\n");
+  ExpectSilentSuccess(Run({"MENU"}));
+  struct stat after {};
+  ASSERT_EQ(::stat("MENU.###", &after), 0);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  EXPECT_EQ(Files(), "MENU.###=%First\r\n;MENU.MDF=%" + Blanks(32) + "Second" + Blanks(32) +
+                         "\r\n;");
+
+  // Without a backup the next rewrite makes a new one from the text at that time.
+  std::filesystem::remove(dir_.path() / "MENU.###");
+  dir_.Write("MENU.MDF", "third\r\n");
+  ExpectSilentSuccess(Run({"MENU"}));
+  EXPECT_EQ(Files(), "MENU.###=third\r\n;MENU.MDF=third\r\n;");
+}
+
+TEST_F(CommandLineRun, AMenuFileThatCannotBeOpenedIsReportedOnStandardError) {
+  std::filesystem::create_directory("DIR.MDF");
+  const std::vector<std::pair<std::string_view, std::string>> cases = {
+      {"nosuch", " <Error>  Cannot find NOSUCH.MDF\n"},
+      {"*", " <Error>  Cannot find *.MDF\n"},
+      {"a?c.mdf", " <Error>  Cannot find A?C.MDF\n"},
+      {"dir", " <Error>  Cannot find DIR.MDF\n"},
+      {"nodir/menu", " <Error>  Cannot find NODIR/MENU.MDF\n"},
+      {"a<b", " <Error>  Cannot find A<B.MDF\n"},
+  };
+  for (const auto& [tail, message] : cases) {
+    const Outcome outcome = Run({tail});
+    EXPECT_EQ(outcome.err, message);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.exit_code, kExitFailure);
+  }
+  EXPECT_EQ(Files(), "DIR.MDF=<DIR>;");
+}
+
+TEST_F(CommandLineRun, FailuresWhileRewritingLeaveTheMenuFileAndMakeNoBackup) {
+  struct Case {
+    const char* what;
+    std::string menu;
+    std::string report;
+    std::string work_file;  // what MENU.WRK holds afterwards
+  };
+  const std::string longest(32767, 'L');
+  const Case cases[] = {
+      {"title of 71", "%ok\r\n*x\r\n%" + std::string(71, 'T') + "\r\nrest\r\n",
+       "Error  5  Occurred @ Line  32767 \n", "%" + Blanks(34) + "ok" + Blanks(34) + "\r\n* x \r\n"},
+      {"explanation of 51", "?" + std::string(51, 'e') + "\r\n",
+       "Error  5  Occurred @ Line  32767 \n", ""},
+      {"line of 32768 in pass 1", "%x\r\n" + longest + "L\r\n", "Error  5  Occurred @ Line  110 \n",
+       "<none>"},
+  };
+  for (const auto& c : cases) {
+    dir_.Write("MENU.MDF", c.menu);
+    const Outcome outcome = Run({"MENU"});
+    EXPECT_EQ(outcome.err, c.report) << c.what;
+    EXPECT_EQ(outcome.exit_code, kExitFailure) << c.what;
+    EXPECT_EQ(dir_.Read("MENU.MDF"), c.menu) << c.what;
+    EXPECT_FALSE(dir_.Exists("MENU.###")) << c.what;
+    EXPECT_EQ(dir_.Exists("MENU.WRK") ? dir_.Read("MENU.WRK") : "<none>", c.work_file) << c.what;
+    std::filesystem::remove(dir_.path() / "MENU.WRK");
+  }
+  // The longest line there can be is rewritten.
+  dir_.Write("MENU.MDF", "%x\r\n" + longest + "\r\n");
+  ExpectSilentSuccess(Run({"MENU"}));
+}
+
+TEST_F(CommandLineRun, AFullDiskIsReportedWithTheStepThatWasWriting) {
+  // The work file goes out in buffers; the disk is found full when one is written: while a line
+  // is copied (130), while a formatted line is written (32767), or when the file is closed (140).
+  const std::size_t lines = rewrite::textfile::kWriteBufferSize / 50 + 10;
+  std::string copied, titles;
+  for (std::size_t i = 0; i < lines; ++i) {
+    copied += std::string(48, 'c') + "\r\n";
+    titles += "%Title\r\n";
+  }
+  const std::pair<std::string, std::string> cases[] = {
+      {"%Small\r\n*x\r\n", "Error  61  Occurred @ Line  140 \n"},
+      {copied, "Error  61  Occurred @ Line  130 \n"},
+      {titles, "Error  61  Occurred @ Line  32767 \n"},
+  };
+  ASSERT_EQ(::symlink("/dev/full", "MENU.WRK"), 0);
+  for (const auto& [menu, report] : cases) {
+    dir_.Write("MENU.MDF", menu);
+    const Outcome outcome = Run({"menu"});
+    EXPECT_EQ(outcome.err, report);
+    EXPECT_EQ(outcome.exit_code, kExitFailure);
+    EXPECT_EQ(dir_.Read("MENU.MDF"), menu);
+    EXPECT_FALSE(dir_.Exists("MENU.###"));
+  }
+}
+
+TEST_F(CommandLineRun, AWorkFileThatCannotBeWrittenIsReportedAt130) {
+  dir_.Write("MENU.MDF", "%T\r\n");
+  dir_.Write("MENU.WRK", "read-only work file");
+  ::chmod("MENU.WRK", 0444);
+  EXPECT_EQ(Run({"MENU"}).err, "Error  75  Occurred @ Line  130 \n");
+  EXPECT_EQ(Files(), "MENU.MDF=%T\r\n;MENU.WRK=read-only work file;");
+}
+
+// What is left when the replacement fails: never a file written over, the new text always kept
+// as the work file.
+TEST_F(CommandLineRun, FailuresOfTheReplacementEndInTheFatalReportAndLoseNothing) {
+  const std::string old_text = "%Old\r\n";
+  const std::string new_text = "%" + Blanks(34) + "Old" + Blanks(33) + "\r\n";
+  struct Case {
+    const char* what;
+    bool backup_exists;
+    bool menu_read_only;
+    int failing_rename;  // 0: none fails
+    int error;
+    std::string report_line;
+    std::string files;
+  };
+  const Case cases[] = {
+      {"read-only menu file beside a backup", true, true, 0, 0,
+       "File already exists in line 16000 of module ZORMEL   at address 3E80:003A",
+       "MENU.###=backup;MENU.MDF=" + old_text + ";MENU.WRK=" + new_text + ";"},
+      {"rename of the work file fails after the delete", true, false, 1, EIO,
+       "File not found in line 16000 of module ZORMEL   at address 3E80:0035",
+       "MENU.###=backup;MENU.WRK=" + new_text + ";"},
+      {"first rename of the first backup fails", false, false, 1, EXDEV,
+       "Rename across disks in line 16000 of module ZORMEL   at address 3E80:004A",
+       "MENU.MDF=" + old_text + ";MENU.WRK=" + new_text + ";"},
+      {"second rename of the first backup fails", false, false, 2, EIO,
+       "Device I/O error in line 16000 of module ZORMEL   at address 3E80:0039",
+       "MENU.###=" + old_text + ";MENU.WRK=" + new_text + ";"},
+  };
+  for (const auto& c : cases) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+      ::chmod(entry.path().c_str(), 0644);
+      std::filesystem::remove(entry.path());
+    }
+    dir_.Write("MENU.MDF", old_text);
+    if (c.backup_exists) dir_.Write("MENU.###", "backup");
+    if (c.menu_read_only) ::chmod("MENU.MDF", 0444);
+    FailingRenames renames(c.failing_rename == 0 ? 1000 : c.failing_rename, c.error);
+    const Outcome outcome = Run({"MENU"}, &renames);
+    EXPECT_EQ(outcome.out, "\r\n" + c.report_line + "\r\n") << c.what;
+    EXPECT_EQ(outcome.err, "") << c.what;
+    EXPECT_EQ(outcome.exit_code, kExitFailure) << c.what;
+    EXPECT_EQ(Files(), c.files) << c.what;
+  }
+}
+
+TEST_F(CommandLineRun, ADirectoryInTheBackupsPlaceEndsInTheFatalReport) {
+  dir_.Write("MENU.MDF", "plain\r\n");
+  std::filesystem::create_directory("MENU.###");
+  const Outcome outcome = Run({"MENU"});
+  EXPECT_EQ(outcome.out,
+            "\r\nFile already exists in line 16000 of module ZORMEL   at address 3E80:003A\r\n");
+  EXPECT_EQ(Files(), "MENU.###=<DIR>;MENU.MDF=plain\r\n;MENU.WRK=plain\r\n;");
+}
+
+TEST_F(CommandLineRun, TheFatalReportWaitsForAKeyOnlyAtAnAttendedConsole) {
+  dir_.Write("MENU.MDF", "plain\r\n");
+  std::filesystem::create_directory("MENU.###");
+  DirectoryCalls calls;
+  rewrite::textfile::Channels channels(calls);
+  std::ostringstream out, err;
+  int waits = 0;
+  Program program({.channels = channels,
+                   .standard_output = out,
+                   .standard_error = err,
+                   .wait_for_any_key = [&] { ++waits; }});
+  const std::vector<std::string_view> tail = {"MENU"};
+  EXPECT_EQ(program.Run(tail), kExitFailure);
+  EXPECT_EQ(waits, 1);
+  EXPECT_EQ(out.str(),
+            "\r\nFile already exists in line 16000 of module ZORMEL   at address 3E80:003A\r\n"
+            "\r\nHit any key to return to system\r\n");
+}
+
+TEST_F(CommandLineRun, BadBytesPassThroughOrAreDroppedAsOnDos) {
+  const std::string menu = std::string("%T\0i\0t\0l\0e\r\n", 14) +
+                           "\xB5\xCD\xDB cp437\r\n"
+                           "*\x01\x02\r\n"
+                           "before\x1A" "after\r\n";
+  dir_.Write("BIN.MDF", menu);
+  ExpectSilentSuccess(Run({"bin"}));
+  EXPECT_EQ(dir_.Read("BIN.MDF"), "%" + Blanks(32) + "Title" + Blanks(33) + "\r\n" +
+                                      "\xB5\xCD\xDB cp437\r\n* \x01\x02 \r\nbefore\r\n");
+}
+
+TEST_F(CommandLineRun, AnOverlongCommandTailFailsInTheStartUp) {
+  const std::string half(20000, 'n');
+  const Outcome outcome = Run({half, half});
+  EXPECT_EQ(outcome.err, "Error  5  Occurred @ Line  0 \n");
+  EXPECT_EQ(outcome.exit_code, kExitFailure);
+}
+
+}  // namespace
+}  // namespace zormel::run
