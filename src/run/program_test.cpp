@@ -337,7 +337,7 @@ TEST_F(CommandLineRun, TheFatalReportWaitsForAKeyOnlyAtAnAttendedConsole) {
 }
 
 TEST_F(CommandLineRun, BadBytesPassThroughOrAreDroppedAsOnDos) {
-  const std::string menu = std::string("%T\0i\0t\0l\0e\r\n", 14) +
+  const std::string menu = std::string("%T\0i\0t\0l\0e\r\n", 13) +
                            "\xB5\xCD\xDB cp437\r\n"
                            "*\x01\x02\r\n"
                            "before\x1A" "after\r\n";

@@ -25,6 +25,8 @@ void TextWriter::WriteTextLine(std::initializer_list<std::string_view> parts) {
   // The whole line fits: no checks per part.
   char* out = buffer_.get() + waiting_;
   for (const std::string_view part : parts) {
+    // An empty view may have no data at all, which memcpy must not be given.
+    if (part.empty()) continue;
     std::memcpy(out, part.data(), part.size());
     out += part.size();
   }
