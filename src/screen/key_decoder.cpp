@@ -119,11 +119,10 @@ std::optional<Key> KeypadKey(char final_byte) {
 }
 
 bool IsParameterByte(unsigned char byte) { return byte >= 0x30 && byte <= 0x3F; }
-bool IsIntermediateByte(unsigned char byte) { return byte >= 0x20 && byte <= 0x2F; }
-bool IsFinalByte(unsigned char byte) { return byte >= 0x40 && byte <= 0x7E; }
-
-// No key sequence is this long; a longer run of parameters is noise and goes.
-constexpr std::size_t kLongestSequence = 32;
+// rxvt ends its shifted keys with '$', an intermediate byte by the standard; since we ask the
+// terminal for nothing, no reply with a real '$' intermediate can come.
+bool IsIntermediateByte(unsigned char byte) { return byte >= 0x20 && byte <= 0x2F && byte != '$'; }
+bool IsFinalByte(unsigned char byte) { return (byte >= 0x40 && byte <= 0x7E) || byte == '$'; }
 
 // The first parameter when the parameters are plain numbers (n or n;m), else nullopt:
 // private forms (mouse reports, replies) start with < = > ?.
@@ -145,7 +144,6 @@ Match ControlSequence(std::string_view bytes, bool ss3) {
   while (end < bytes.size() && IsParameterByte(bytes[end])) ++end;
   const std::size_t parameters_end = end;
   while (end < bytes.size() && IsIntermediateByte(bytes[end])) ++end;
-  if (end >= kLongestSequence) return Drop(end);
   if (end == bytes.size()) return NeedMore();
   if (!IsFinalByte(bytes[end])) return Drop(end);
 
