@@ -1,11 +1,12 @@
 #include "screen/cp437.hpp"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <optional>
 #include <set>
 #include <string>
+
+#include "support/scoped_environment.hpp"
 
 namespace zormel::screen {
 namespace {
@@ -69,31 +70,13 @@ TEST(Cp437Test, CodePointsOutsideTheUpperHalfHaveNoCode) {
   }
 }
 
-class ScopedLocaleEnvironment {
- public:
-  explicit ScopedLocaleEnvironment(const char* locale) {
-    if (const char* previous = getenv("LC_ALL")) previous_ = previous;
-    setenv("LC_ALL", locale, 1);
-  }
-  ~ScopedLocaleEnvironment() {
-    if (previous_) {
-      setenv("LC_ALL", previous_->c_str(), 1);
-    } else {
-      unsetenv("LC_ALL");
-    }
-  }
-
- private:
-  std::optional<std::string> previous_;
-};
-
 TEST(Cp437Test, GlyphSetFollowsTheLocale) {
   {
-    ScopedLocaleEnvironment utf8("C.UTF-8");
+    testing::ScopedEnvironment utf8("LC_ALL", "C.UTF-8");
     EXPECT_EQ(GlyphSetOfLocale(), GlyphSet::kUtf8);
   }
   {
-    ScopedLocaleEnvironment plain("C");
+    testing::ScopedEnvironment plain("LC_ALL", "C");
     EXPECT_EQ(GlyphSetOfLocale(), GlyphSet::kAscii);
   }
 }
