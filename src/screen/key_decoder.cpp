@@ -45,67 +45,36 @@ Key FunctionKey(int number) {
   return ExtendedKey(static_cast<unsigned char>(static_cast<int>(ScanCode::kF1) + number - 1));
 }
 
-// The keys whose sequence ends in one letter, after CSI or SS3 and any modifier parameters.
-std::optional<Key> CursorKey(char final_byte) {
-  switch (final_byte) {
-    case 'A':
-    case 'a':
-      return ExtendedKey(ScanCode::kUp);
-    case 'B':
-    case 'b':
-      return ExtendedKey(ScanCode::kDown);
-    case 'C':
-    case 'c':
-      return ExtendedKey(ScanCode::kRight);
-    case 'D':
-    case 'd':
-      return ExtendedKey(ScanCode::kLeft);
-    case 'H':
-      return ExtendedKey(ScanCode::kHome);
-    case 'F':
-      return ExtendedKey(ScanCode::kEnd);
-    case 'P':
-    case 'Q':
-    case 'R':
-    case 'S':
-      return FunctionKey(final_byte - 'P' + 1);
-    default:
-      return std::nullopt;
+template <typename Code, std::size_t kSize>
+std::optional<Key> Lookup(const std::pair<Code, ScanCode> (&table)[kSize], Code code) {
+  for (const auto& [entry_code, scan_code] : table) {
+    if (entry_code == code) return ExtendedKey(scan_code);
   }
+  return std::nullopt;
+}
+
+// The keys whose sequence ends in one letter, after CSI or SS3 and any modifier parameters
+// (rxvt's shifted cursor keys end in a small letter).
+std::optional<Key> CursorKey(char final_byte) {
+  static constexpr std::pair<char, ScanCode> kCursorKeys[] = {
+      {'A', ScanCode::kUp},    {'B', ScanCode::kDown}, {'C', ScanCode::kRight},
+      {'D', ScanCode::kLeft},  {'a', ScanCode::kUp},   {'b', ScanCode::kDown},
+      {'c', ScanCode::kRight}, {'d', ScanCode::kLeft}, {'H', ScanCode::kHome},
+      {'F', ScanCode::kEnd},
+  };
+  if (final_byte >= 'P' && final_byte <= 'S') return FunctionKey(final_byte - 'P' + 1);
+  return Lookup(kCursorKeys, final_byte);
 }
 
 // VT220 numbered keys, CSI n ~ (rxvt ends shifted and control forms with $ ^ @).
 std::optional<Key> NumberedKey(int number) {
-  switch (number) {
-    case 1:
-    case 7:
-      return ExtendedKey(ScanCode::kHome);
-    case 2:
-      return ExtendedKey(ScanCode::kInsert);
-    case 3:
-      return ExtendedKey(ScanCode::kDelete);
-    case 4:
-    case 8:
-      return ExtendedKey(ScanCode::kEnd);
-    case 5:
-      return ExtendedKey(ScanCode::kPageUp);
-    case 6:
-      return ExtendedKey(ScanCode::kPageDown);
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-    case 15:
-      return FunctionKey(number - 10);
-    case 17:
-    case 18:
-    case 19:
-    case 20:
-    case 21:
-      return FunctionKey(number - 11);
-    default:
-      return std::nullopt;
-  }
+  static constexpr std::pair<int, ScanCode> kEditingKeys[] = {
+      {1, ScanCode::kHome},   {2, ScanCode::kInsert},   {3, ScanCode::kDelete}, {4, ScanCode::kEnd},
+      {5, ScanCode::kPageUp}, {6, ScanCode::kPageDown}, {7, ScanCode::kHome},   {8, ScanCode::kEnd},
+  };
+  if (number >= 11 && number <= 15) return FunctionKey(number - 10);
+  if (number >= 17 && number <= 21) return FunctionKey(number - 11);
+  return Lookup(kEditingKeys, number);
 }
 
 // The numeric keypad in application mode (SS3 and a letter), should the terminal be in it.

@@ -68,8 +68,11 @@ bool PosixTerminal::BreakPressed() {
 }
 
 Key PosixTerminal::ReadKey(std::optional<Clock::duration> timeout) {
+  const Clock::time_point start = Now();
+  // A time-out too long to add to the clock is no limit at all.
   const std::optional<Clock::time_point> deadline =
-      timeout ? std::optional(Now() + *timeout) : std::nullopt;
+      timeout && *timeout < Clock::time_point::max() - start ? std::optional(start + *timeout)
+                                                             : std::nullopt;
   for (;;) {
     DecodeKeys();
     if (!keys_.empty() || input_ended_) break;

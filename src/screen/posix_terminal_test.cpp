@@ -110,6 +110,8 @@ TEST(PosixTerminalTest, TypedKeysComeOutDecoded) {
   EXPECT_EQ(terminal.ReadKey(milliseconds(0)), "");
   EXPECT_EQ(terminal.ReadKey(milliseconds(20)), "");
   EXPECT_FALSE(terminal.BreakPressed());
+  pty.Type("q");
+  EXPECT_EQ(terminal.ReadKey(Terminal::Clock::duration::max()), "q");
 }
 
 TEST(PosixTerminalTest, CtrlCIsBreakAndNoKey) {
