@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace zormel::screen {
+
+// How code page 437 characters reach the terminal: as their own glyphs in UTF-8, or as
+// one readable ASCII character each where the terminal cannot show UTF-8.
+enum class GlyphSet { kUtf8, kAscii };
+
+// kUtf8 when the user's locale (LC_ALL, LC_CTYPE, LANG) uses UTF-8, else kAscii. Leaves the
+// program's own locale as it is.
+GlyphSet GlyphSetOfLocale();
+
+// The bytes that show `code` in one terminal column: its code page 437 glyph (code 0 as a
+// blank) or its ASCII stand-in, which is never a control character.
+std::string_view Glyph(std::uint8_t code, GlyphSet glyph_set);
+
+// The code 128..255 whose glyph is `code_point` (é -> 130), or nullopt. Codes below 128 are
+// not looked up: their glyphs would turn typed symbols into control keys.
+std::optional<std::uint8_t> Cp437Code(char32_t code_point);
+
+}  // namespace zormel::screen

@@ -1,0 +1,85 @@
+#include "screen/cp437.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <set>
+#include <string>
+
+#include "support/scoped_environment.hpp"
+
+namespace zormel::screen {
+namespace {
+
+struct GlyphCase {
+  std::uint8_t code;
+  std::string_view utf8;
+  std::string_view ascii;
+};
+
+constexpr GlyphCase kGlyphCases[] = {
+    {0, " ", " "},   {1, "☺", "o"},        {16, "►", ">"},  {17, "◄", "<"},  {24, "↑", "^"},
+    {31, "▼", "v"},  {65, "A", "A"},       {126, "~", "~"}, {127, "⌂", "^"}, {128, "Ç", "C"},
+    {130, "é", "e"}, {154, "Ü", "U"},      {158, "₧", "P"}, {176, "░", "#"}, {179, "│", "|"},
+    {181, "╡", "+"}, {186, "║", "|"},      {187, "╗", "+"}, {191, "┐", "+"}, {196, "─", "-"},
+    {198, "╞", "+"}, {205, "═", "="},      {217, "┘", "+"}, {218, "┌", "+"}, {219, "█", "#"},
+    {223, "▀", "#"}, {224, "α", "a"},      {227, "π", "p"}, {236, "∞", "8"}, {248, "°", "o"},
+    {254, "■", "#"}, {255, "\u00A0", " "},
+};
+
+TEST(Cp437Test, GlyphsOfBothSets) {
+  for (const GlyphCase& glyph_case : kGlyphCases) {
+    SCOPED_TRACE(static_cast<int>(glyph_case.code));
+    EXPECT_EQ(Glyph(glyph_case.code, GlyphSet::kUtf8), glyph_case.utf8);
+    EXPECT_EQ(Glyph(glyph_case.code, GlyphSet::kAscii), glyph_case.ascii);
+  }
+}
+
+// A table shifted by one entry or holding a duplicate shows as two codes with one glyph.
+TEST(Cp437Test, EveryCodeButZeroHasAGlyphOfItsOwn) {
+  std::set<std::string_view> glyphs;
+  for (int code = 1; code < 256; ++code) glyphs.insert(Glyph(code, GlyphSet::kUtf8));
+  EXPECT_EQ(glyphs.size(), 255u);
+}
+
+TEST(Cp437Test, AsciiStandInsAreSinglePrintableCharacters) {
+  for (int code = 0; code < 256; ++code) {
+    const std::string_view glyph = Glyph(code, GlyphSet::kAscii);
+    ASSERT_EQ(glyph.size(), 1u) << code;
+    EXPECT_GE(glyph[0], ' ') << code;
+    EXPECT_LE(glyph[0], '~') << code;
+  }
+}
+
+TEST(Cp437Test, UpperHalfCodesComeBackFromTheirGlyphs) {
+  for (int code = 128; code < 256; ++code) {
+    const std::string_view glyph = Glyph(code, GlyphSet::kUtf8);
+    // Decode the two- or three-byte UTF-8 form by hand: all upper-half glyphs are in the BMP.
+    const auto lead = static_cast<unsigned char>(glyph[0]);
+    char32_t code_point = glyph.size() == 2 ? lead & 0x1F : lead & 0x0F;
+    for (std::size_t at = 1; at < glyph.size(); ++at) {
+      code_point = (code_point << 6) | (static_cast<unsigned char>(glyph[at]) & 0x3F);
+    }
+    EXPECT_EQ(Cp437Code(code_point), std::optional<std::uint8_t>(code)) << code;
+  }
+}
+
+TEST(Cp437Test, CodePointsOutsideTheUpperHalfHaveNoCode) {
+  for (char32_t code_point : {U'A', U'☺', U'►', U'⌂', U'€', U'\u00C0', U'\U0001F600'}) {
+    EXPECT_EQ(Cp437Code(code_point), std::nullopt) << static_cast<std::uint32_t>(code_point);
+  }
+}
+
+TEST(Cp437Test, GlyphSetFollowsTheLocale) {
+  {
+    testing::ScopedEnvironment utf8("LC_ALL", "C.UTF-8");
+    EXPECT_EQ(GlyphSetOfLocale(), GlyphSet::kUtf8);
+  }
+  {
+    testing::ScopedEnvironment plain("LC_ALL", "C");
+    EXPECT_EQ(GlyphSetOfLocale(), GlyphSet::kAscii);
+  }
+}
+
+}  // namespace
+}  // namespace zormel::screen

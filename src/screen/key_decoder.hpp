@@ -1,0 +1,50 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "screen/key.hpp"
+
+namespace zormel::screen {
+
+// A byte sequence a terminal sends for a key, such as terminfo's key_f1.
+struct KeySequence {
+  std::string bytes;
+  Key key;
+};
+
+// Turns the bytes a terminal sends into PC keys. Pure: it is fed bytes and told how long the
+// input has been idle, and keeps no clock of its own. Knows the xterm, tmux/screen, rxvt,
+// Linux console and VT220 forms of the function, cursor and editing keys (modifiers ignored),
+// Esc+letter as Alt+letter, Backspace as 8 (from 8 or 127), Enter as 13 (from CR or LF) and
+// UTF-8 characters of code page 437 as their codes. Whatever else it is sent, it swallows
+// whole: an unknown sequence never turns into stray keys.
+class KeyDecoder {
+ public:
+  using Duration = std::chrono::steady_clock::duration;
+
+  // How long an Esc waits for the rest of a sequence before it counts as the Esc key.
+  static constexpr std::chrono::milliseconds kEscapeDelay{50};
+
+  // `terminal_sequences` add the terminal's own key strings; only those that start with Esc
+  // are taken, since single bytes keep their fixed meaning.
+  explicit KeyDecoder(std::vector<KeySequence> terminal_sequences = {});
+
+  void Feed(std::string_view bytes);
+
+  // The next key from the bytes fed so far, or "" when they hold no whole key yet. `idle` is
+  // the time since the last byte came: from kEscapeDelay on, an unfinished sequence is
+  // settled (a lone Esc is the Esc key, Esc and a letter Alt+letter, anything else dropped).
+  Key Next(Duration idle);
+
+  // True while fed bytes wait for more; the caller should ask again within kEscapeDelay.
+  bool Pending() const { return !buffer_.empty(); }
+
+ private:
+  std::vector<KeySequence> terminal_sequences_;
+  std::string buffer_;
+};
+
+}  // namespace zormel::screen

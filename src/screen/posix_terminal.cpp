@@ -1,0 +1,186 @@
+#include "screen/posix_terminal.hpp"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <string>
+#include <utility>
+
+namespace zormel::screen {
+namespace {
+
+constexpr char kCtrlC = '\x03';
+
+std::string TooSmallMessage(int columns, int rows) {
+  return "ZORMEL needs a terminal of at least " + std::to_string(kColumns) + " x " +
+         std::to_string(kRows) + " characters; this one has " + std::to_string(columns) + " x " +
+         std::to_string(rows) + ".";
+}
+
+int PollTimeout(std::optional<std::chrono::steady_clock::duration> wait) {
+  if (!wait) return -1;
+  const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(*wait).count();
+  return static_cast<int>(std::clamp<decltype(milliseconds)>(milliseconds, 0, 60'000));
+}
+
+}  // namespace
+
+PosixTerminal::PosixTerminal(int input_fd, int output_fd, TerminalCapabilities capabilities)
+    : input_fd_(input_fd),
+      output_fd_(output_fd),
+      capabilities_(std::move(capabilities)),
+      writer_(capabilities_),
+      decoder_(capabilities_.key_sequences),
+      guard_(input_fd, output_fd),
+      last_input_(Now()) {
+  guard_.SetRestoreBytes(capabilities_.sgr0 + capabilities_.cnorm);
+  Write(capabilities_.civis);
+}
+
+PosixTerminal::~PosixTerminal() { Restore(); }
+
+void PosixTerminal::Restore() {
+  if (restored_) return;
+  restored_ = true;
+  guard_.Restore();
+}
+
+void PosixTerminal::Present(const CellScreen& screen) {
+  if (restored_) return;
+  frame_ = screen;
+  Draw();
+}
+
+void PosixTerminal::Beep() { Write("\a"); }
+
+Terminal::Clock::time_point PosixTerminal::Now() { return Clock::now(); }
+
+bool PosixTerminal::BreakPressed() {
+  if (!break_pressed_) {
+    Wait(Clock::duration::zero());
+    DecodeKeys();
+  }
+  return break_pressed_;
+}
+
+Key PosixTerminal::ReadKey(std::optional<Clock::duration> timeout) {
+  const Clock::time_point start = Now();
+  // A time-out too long to add to the clock is no limit at all.
+  const std::optional<Clock::time_point> deadline =
+      timeout && *timeout < Clock::time_point::max() - start ? std::optional(start + *timeout)
+                                                             : std::nullopt;
+  for (;;) {
+    DecodeKeys();
+    if (!keys_.empty() || input_ended_) break;
+    const Clock::time_point now = Now();
+    const bool timed_out = deadline && now >= *deadline;
+    std::optional<Clock::duration> wait;
+    if (deadline) wait = std::max(Clock::duration::zero(), *deadline - now);
+    if (decoder_.Pending()) {
+      // Come back when a lone Esc has waited long enough to count as the Esc key.
+      const Clock::duration settle = std::max<Clock::duration>(
+          Clock::duration::zero(), KeyDecoder::kEscapeDelay - (now - last_input_));
+      wait = wait ? std::min(*wait, settle) : settle;
+    }
+    Wait(wait);
+    if (timed_out) {
+      DecodeKeys();
+      break;
+    }
+  }
+  if (keys_.empty()) return {};
+  Key key = std::move(keys_.front());
+  keys_.pop_front();
+  return key;
+}
+
+PosixTerminal::Size PosixTerminal::WindowSize() const {
+  winsize size{};
+  if (ioctl(output_fd_, TIOCGWINSZ, &size) != 0 && ioctl(input_fd_, TIOCGWINSZ, &size) != 0) {
+    size = {};
+  }
+  // A terminal that does not know its size (a serial line) is taken to be big enough.
+  if (size.ws_col == 0 || size.ws_row == 0) return {kColumns, kRows};
+  return {size.ws_col, size.ws_row};
+}
+
+void PosixTerminal::Draw() {
+  if (!frame_ || restored_) return;
+  const Size size = WindowSize();
+  std::string bytes;
+  if (size.columns < kColumns || size.rows < kRows) {
+    if (message_for_ == size) return;
+    bytes = capabilities_.sgr0 + capabilities_.clear + capabilities_.CursorAddress(1, 1) +
+            TooSmallMessage(size.columns, size.rows);
+    message_for_ = size;
+    shown_.reset();
+  } else {
+    bytes = writer_.Frame(*frame_, shown_ ? &*shown_ : nullptr);
+    message_for_.reset();
+    shown_ = frame_;
+  }
+  if (!drawn_) {
+    drawn_ = true;
+    // From now on the way out leaves the cursor on the line below the frame.
+    guard_.SetRestoreBytes(capabilities_.sgr0 + capabilities_.cnorm +
+                           capabilities_.CursorAddress(kRows, 1) + "\r\n");
+  }
+  Write(bytes);
+}
+
+void PosixTerminal::Write(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(output_fd_, bytes.data(), bytes.size());
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+    } else if (written < 0 && errno == EAGAIN) {
+      pollfd output{output_fd_, POLLOUT, 0};
+      poll(&output, 1, -1);
+    } else if (written == 0 || errno != EINTR) {
+      return;  // the terminal is gone; its hang-up ends the run through the input
+    }
+  }
+}
+
+void PosixTerminal::Wait(std::optional<Clock::duration> wait) {
+  std::array<pollfd, 2> watched = {pollfd{input_fd_, POLLIN, 0},
+                                   pollfd{guard_.wake_fd(), POLLIN, 0}};
+  const int ready = poll(watched.data(), watched.size(), PollTimeout(wait));
+  const TerminalGuard::Signals signals = guard_.TakeSignals();
+  if (signals.interrupted) break_pressed_ = true;
+  if (signals.resized) {
+    shown_.reset();
+    message_for_.reset();
+    Draw();
+  }
+  if (ready > 0 && watched[0].revents != 0) TakeInput();
+}
+
+void PosixTerminal::TakeInput() {
+  std::array<char, 256> bytes{};
+  const ssize_t size = read(input_fd_, bytes.data(), bytes.size());
+  if (size > 0) {
+    decoder_.Feed({bytes.data(), static_cast<std::size_t>(size)});
+    last_input_ = Now();
+  } else if (size == 0 || (errno != EINTR && errno != EAGAIN)) {
+    input_ended_ = true;
+    break_pressed_ = true;
+  }
+}
+
+void PosixTerminal::DecodeKeys() {
+  for (Key key = decoder_.Next(Now() - last_input_); !key.empty();
+       key = decoder_.Next(Now() - last_input_)) {
+    if (key == Key{kCtrlC}) {
+      break_pressed_ = true;
+    } else {
+      keys_.push_back(std::move(key));
+    }
+  }
+}
+
+}  // namespace zormel::screen

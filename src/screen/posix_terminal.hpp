@@ -1,0 +1,75 @@
+#pragma once
+
+#include <chrono>
+#include <deque>
+#include <optional>
+#include <string_view>
+
+#include "screen/key_decoder.hpp"
+#include "screen/screen_writer.hpp"
+#include "screen/terminal.hpp"
+#include "screen/terminal_capabilities.hpp"
+#include "screen/terminal_guard.hpp"
+
+namespace zormel::screen {
+
+// The real terminal: keys from `input_fd`, the screen on `output_fd` (both usually /dev/tty),
+// drawn on the terminal's normal screen so that the last frame stays in view after the end.
+// The cursor is hidden while it runs. A terminal smaller than 80 x 25 shows a message instead
+// of the frame until it is resized to fit; every resize redraws the whole frame. Ctrl+C and
+// SIGINT count as Ctrl+Break, and so does input that has ended (the terminal hung up).
+class PosixTerminal final : public Terminal {
+ public:
+  // Takes the terminal over at once (see TerminalGuard). The size is the output's, or the
+  // input's when the output is no terminal. Throws std::system_error when `input_fd` is not a
+  // terminal, std::logic_error while another PosixTerminal is alive.
+  PosixTerminal(int input_fd, int output_fd, TerminalCapabilities capabilities);
+  ~PosixTerminal() override;
+  PosixTerminal(const PosixTerminal&) = delete;
+  PosixTerminal& operator=(const PosixTerminal&) = delete;
+
+  // Writes the changes since the last frame in one write().
+  void Present(const CellScreen& screen) override;
+  void Beep() override;
+  Key ReadKey(std::optional<Clock::duration> timeout) override;
+  Clock::time_point Now() override;
+  // Also takes in what has been typed meanwhile, so Ctrl+C counts before it is read.
+  bool BreakPressed() override;
+
+  // Gives the terminal back as it was found: colours reset, cursor shown and put on the line
+  // below the last frame, modes restored, so what is written next appears on a sane
+  // terminal. Idempotent; afterwards Present draws nothing. Keys can still be read.
+  void Restore();
+
+ private:
+  struct Size {
+    int columns;
+    int rows;
+    friend bool operator==(const Size&, const Size&) = default;
+  };
+
+  Size WindowSize() const;
+  void Draw();
+  void Write(std::string_view bytes);
+  void Wait(std::optional<Clock::duration> wait);
+  void TakeInput();
+  void DecodeKeys();
+
+  int input_fd_;
+  int output_fd_;
+  TerminalCapabilities capabilities_;
+  ScreenWriter writer_;
+  KeyDecoder decoder_;
+  TerminalGuard guard_;
+  std::optional<CellScreen> frame_;  // the last one presented
+  std::optional<CellScreen> shown_;  // what the terminal shows, when it is a frame
+  std::optional<Size> message_for_;  // the too-small message is up for this size
+  std::deque<Key> keys_;
+  Clock::time_point last_input_;
+  bool break_pressed_ = false;
+  bool input_ended_ = false;
+  bool drawn_ = false;
+  bool restored_ = false;
+};
+
+}  // namespace zormel::screen

@@ -1,0 +1,325 @@
+#include "screen/posix_terminal.hpp"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "support/pty.hpp"
+#include "support/vterm_screen.hpp"
+
+namespace zormel::screen {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+using testing::Pty;
+using testing::VtermScreen;
+
+// Long enough never to be reached when the key is there; only a broken terminal waits it out.
+constexpr seconds kPatience{10};
+
+const std::string kTooSmall =
+    "ZORMEL needs a terminal of at least 80 x 25 characters; this one has ";
+
+TerminalCapabilities Capabilities() { return AnsiCapabilities(GlyphSet::kUtf8); }
+
+// A frame with something recognisable at its corners and a framed word in the middle.
+CellScreen Frame(char mark) {
+  CellScreen screen;
+  screen.At(1, 1) = {static_cast<std::uint8_t>(mark), 0x1E};
+  screen.At(25, 80) = {static_cast<std::uint8_t>(mark), 0x1E};
+  const std::string word = "\xDA\xC4\xBF\x10";
+  for (std::size_t at = 0; at < word.size(); ++at) {
+    screen.At(12, 40 + static_cast<int>(at)) = {static_cast<std::uint8_t>(word[at]), 0x9B};
+  }
+  return screen;
+}
+
+void ExpectShowsFrame(const VtermScreen& terminal, char mark) {
+  EXPECT_EQ(terminal.CharAt(1, 1), static_cast<char32_t>(mark));
+  EXPECT_EQ(terminal.CharAt(25, 80), static_cast<char32_t>(mark));
+  EXPECT_EQ(terminal.CharAt(12, 40), U'┌');
+  EXPECT_EQ(terminal.CharAt(12, 41), U'─');
+  EXPECT_EQ(terminal.CharAt(12, 43), U'►');
+  EXPECT_TRUE(terminal.CellAt(12, 43).attrs.blink);
+}
+
+termios ModesOf(int fd) {
+  termios modes{};
+  if (tcgetattr(fd, &modes) != 0) throw std::runtime_error("tcgetattr failed");
+  return modes;
+}
+
+void ExpectSameModes(const termios& expected, const termios& actual) {
+  EXPECT_EQ(actual.c_iflag, expected.c_iflag);
+  EXPECT_EQ(actual.c_oflag, expected.c_oflag);
+  EXPECT_EQ(actual.c_cflag, expected.c_cflag);
+  EXPECT_EQ(actual.c_lflag, expected.c_lflag);
+  EXPECT_TRUE(
+      std::equal(std::begin(actual.c_cc), std::end(actual.c_cc), std::begin(expected.c_cc)));
+  EXPECT_EQ(cfgetispeed(&actual), cfgetispeed(&expected));
+  EXPECT_EQ(cfgetospeed(&actual), cfgetospeed(&expected));
+}
+
+TEST(PosixTerminalTest, HoldsRawModeAndRestoresTheModesExactly) {
+  const Pty pty(80, 25);
+  const termios before = ModesOf(pty.slave());
+  {
+    PosixTerminal terminal(pty.slave(), pty.slave(), Capabilities());
+    const termios held = ModesOf(pty.slave());
+    EXPECT_EQ(held.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0u);
+    EXPECT_EQ(held.c_iflag & (ICRNL | IXON), 0u);
+    EXPECT_EQ(held.c_oflag & OPOST, 0u);
+    EXPECT_EQ(held.c_cc[VMIN], 1);
+  }
+  ExpectSameModes(before, ModesOf(pty.slave()));
+}
+
+TEST(PosixTerminalTest, TypedKeysComeOutDecoded) {
+  const std::vector<std::pair<std::string, Key>> cases = {
+      {"x", "x"},
+      {"\r", "\r"},
+      {"\x7f", "\b"},
+      {"é", "\x82"},
+      {"\x1b[A", ExtendedKey(ScanCode::kUp)},
+      {"\x1bOP", ExtendedKey(ScanCode::kF1)},
+      {"\x1b[3~", ExtendedKey(ScanCode::kDelete)},
+      {"\x1b"
+       "f",
+       ExtendedKey(33)},
+      {"\x1b", "\x1b"},  // alone: the Esc key, once the input has been quiet a moment
+  };
+  const Pty pty(80, 25);
+  PosixTerminal terminal(pty.slave(), pty.slave(), Capabilities());
+  for (const auto& [typed, key] : cases) {
+    pty.Type(typed);
+    EXPECT_EQ(terminal.ReadKey(kPatience), key);
+  }
+  EXPECT_EQ(terminal.ReadKey(milliseconds(0)), "");
+  EXPECT_EQ(terminal.ReadKey(milliseconds(20)), "");
+  EXPECT_FALSE(terminal.BreakPressed());
+  pty.Type("q");
+  EXPECT_EQ(terminal.ReadKey(Terminal::Clock::duration::max()), "q");
+}
+
+TEST(PosixTerminalTest, CtrlCIsBreakAndNoKey) {
+  const Pty pty(80, 25);
+  PosixTerminal terminal(pty.slave(), pty.slave(), Capabilities());
+  EXPECT_FALSE(terminal.BreakPressed());
+  pty.Type(
+      "\x03"
+      "a");
+  EXPECT_EQ(terminal.ReadKey(kPatience), "a");
+  EXPECT_TRUE(terminal.BreakPressed());
+}
+
+TEST(PosixTerminalTest, CtrlCCountsBeforeAnyKeyIsRead) {
+  const Pty pty(80, 25);
+  PosixTerminal terminal(pty.slave(), pty.slave(), Capabilities());
+  pty.Type("b\x03");
+  const auto give_up = std::chrono::steady_clock::now() + kPatience;
+  while (!terminal.BreakPressed() && std::chrono::steady_clock::now() < give_up) {
+    terminal.ReadKey(milliseconds(1));
+  }
+  EXPECT_TRUE(terminal.BreakPressed());
+}
+
+TEST(PosixTerminalTest, SigintIsBreakWhileHeldAndItsActionComesBackAfter) {
+  struct sigaction before {};
+  sigaction(SIGINT, nullptr, &before);
+  const Pty pty(80, 25);
+  {
+    PosixTerminal terminal(pty.slave(), pty.slave(), Capabilities());
+    raise(SIGINT);
+    EXPECT_TRUE(terminal.BreakPressed());
+    EXPECT_EQ(terminal.ReadKey(milliseconds(0)), "");
+  }
+  struct sigaction after {};
+  sigaction(SIGINT, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, before.sa_handler);
+}
+
+TEST(PosixTerminalTest, FrameStaysInViewWithTheCursorBelowIt) {
+  Pty pty(80, 30);
+  VtermScreen screen(30, 80);
+  {
+    PosixTerminal terminal(pty.slave(), pty.slave(), Capabilities());
+    terminal.Present(Frame('A'));
+    terminal.Beep();
+    const std::string output = pty.Output();
+    EXPECT_TRUE(output.starts_with("\x1b[?25l"));
+    EXPECT_TRUE(output.ends_with("\a"));
+    screen.Feed(output);
+    ExpectShowsFrame(screen, 'A');
+  }
+  const std::string ending = pty.Output();
+  EXPECT_NE(ending.find("\x1b[?25h"), std::string::npos);
+  screen.Feed(ending);
+  ExpectShowsFrame(screen, 'A');
+  EXPECT_EQ(screen.Cursor(), std::make_pair(26, 1));
+}
+
+TEST(PosixTerminalTest, NothingDrawnLeavesTheCursorWhereItWas) {
+  Pty pty(80, 30);
+  { PosixTerminal terminal(pty.slave(), pty.slave(), Capabilities()); }
+  EXPECT_EQ(pty.Output(), "\x1b[?25l\x1b[0m\x1b[?25h");
+}
+
+// Every write() on a SOCK_SEQPACKET socket arrives as one record of its own.
+std::vector<std::string> Records(int socket) {
+  std::vector<std::string> records;
+  std::vector<char> record(1 << 17);
+  for (;;) {
+    const ssize_t size = recv(socket, record.data(), record.size(), MSG_DONTWAIT);
+    if (size < 0) return records;
+    records.emplace_back(record.data(), static_cast<std::size_t>(size));
+  }
+}
+
+TEST(PosixTerminalTest, PresentWritesOnlyTheChangesInOneWrite) {
+  const Pty pty(80, 25);
+  std::array<int, 2> sockets{};
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, sockets.data()), 0);
+  {
+    PosixTerminal terminal(pty.slave(), sockets[0], Capabilities());
+    Records(sockets[1]);
+    const ScreenWriter writer(Capabilities());
+
+    const CellScreen first = Frame('A');
+    terminal.Present(first);
+    EXPECT_EQ(Records(sockets[1]), std::vector<std::string>{writer.Frame(first, nullptr)});
+
+    CellScreen second = first;
+    second.At(12, 41).code = 0xCD;
+    terminal.Present(second);
+    const std::vector<std::string> records = Records(sockets[1]);
+    EXPECT_EQ(records, std::vector<std::string>{writer.Frame(second, &first)});
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_LT(records[0].size(), 40u);
+
+    terminal.Present(second);
+    EXPECT_TRUE(Records(sockets[1]).empty());
+  }
+  close(sockets[0]);
+  close(sockets[1]);
+}
+
+TEST(PosixTerminalTest, TooSmallTerminalGetsAMessageUntilItFits) {
+  Pty pty(70, 20);
+  VtermScreen screen(20, 70);
+  PosixTerminal terminal(pty.slave(), pty.slave(), Capabilities());
+  terminal.Present(Frame('A'));
+  std::string output = pty.Output();
+  EXPECT_NE(output.find(kTooSmall + "70 x 20."), std::string::npos);
+  screen.Feed(output);
+  EXPECT_EQ(screen.CharAt(1, 1), U'Z');
+
+  // A new frame while it is still too small changes nothing on the terminal.
+  terminal.Present(Frame('B'));
+  EXPECT_EQ(pty.Output(), "");
+
+  pty.Resize(75, 22);
+  raise(SIGWINCH);
+  terminal.ReadKey(milliseconds(0));
+  EXPECT_NE(pty.Output().find(kTooSmall + "75 x 22."), std::string::npos);
+
+  pty.Resize(80, 25);
+  raise(SIGWINCH);
+  terminal.ReadKey(milliseconds(0));
+  screen.Resize(25, 80);
+  screen.Feed(pty.Output());
+  ExpectShowsFrame(screen, 'B');
+  EXPECT_EQ(screen.CharAt(1, 2), U' ');
+}
+
+TEST(PosixTerminalTest, ResizeRedrawsTheWholeFrame) {
+  Pty pty(80, 25);
+  PosixTerminal terminal(pty.slave(), pty.slave(), Capabilities());
+  terminal.Present(Frame('A'));
+  pty.Output();
+  pty.Resize(100, 40);
+  raise(SIGWINCH);
+  terminal.ReadKey(milliseconds(0));
+  VtermScreen screen(40, 100);
+  screen.Feed("left over from before the resize");
+  screen.Feed(pty.Output());
+  ExpectShowsFrame(screen, 'A');
+  EXPECT_EQ(screen.CharAt(1, 2), U' ');
+}
+
+TEST(PosixTerminalTest, RestoreGivesTheTerminalBackOnceAndDrawsNoMore) {
+  Pty pty(80, 30);
+  const termios before = ModesOf(pty.slave());
+  PosixTerminal terminal(pty.slave(), pty.slave(), Capabilities());
+  terminal.Present(Frame('A'));
+  pty.Output();
+  terminal.Restore();
+  ExpectSameModes(before, ModesOf(pty.slave()));
+  EXPECT_EQ(pty.Output(), "\x1b[0m\x1b[?25h\x1b[25;1H\r\n");
+  terminal.Present(Frame('B'));
+  terminal.Restore();
+  EXPECT_EQ(pty.Output(), "");
+}
+
+TEST(PosixTerminalTest, EndingSignalsRestoreTheTerminalAndStillEndTheProgram) {
+  for (int signal_number : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGABRT}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    Pty pty(80, 30);
+    const termios before = ModesOf(pty.slave());
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const rlimit no_core{0, 0};
+      setrlimit(RLIMIT_CORE, &no_core);
+      signal(signal_number, SIG_DFL);
+      PosixTerminal terminal(pty.slave(), pty.slave(), Capabilities());
+      terminal.Present(Frame('A'));
+      raise(signal_number);
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), signal_number);
+    ExpectSameModes(before, ModesOf(pty.slave()));
+    VtermScreen screen(30, 80);
+    screen.Feed(pty.Output());
+    ExpectShowsFrame(screen, 'A');
+    EXPECT_EQ(screen.Cursor(), std::make_pair(26, 1));
+  }
+}
+
+TEST(PosixTerminalTest, HungUpTerminalCountsAsBreak) {
+  Pty pty(80, 25);
+  PosixTerminal terminal(pty.slave(), pty.slave(), Capabilities());
+  pty.CloseMaster();
+  EXPECT_EQ(terminal.ReadKey(std::nullopt), "");
+  EXPECT_TRUE(terminal.BreakPressed());
+}
+
+TEST(PosixTerminalTest, RefusesWhatItCannotHold) {
+  std::array<int, 2> pipe_ends{};
+  ASSERT_EQ(pipe(pipe_ends.data()), 0);
+  EXPECT_THROW(PosixTerminal(pipe_ends[0], pipe_ends[1], Capabilities()), std::system_error);
+  close(pipe_ends[0]);
+  close(pipe_ends[1]);
+
+  const Pty pty(80, 25);
+  const PosixTerminal holder(pty.slave(), pty.slave(), Capabilities());
+  EXPECT_THROW(PosixTerminal(pty.slave(), pty.slave(), Capabilities()), std::logic_error);
+}
+
+}  // namespace
+}  // namespace zormel::screen

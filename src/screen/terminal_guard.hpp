@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace zormel::screen {
+
+// Holds a terminal in raw mode (no echo, no line editing, no signal keys: Ctrl+C arrives as
+// byte 3) and gives it back as it was found on every way out: the destructor, Restore(),
+// SIGTERM, SIGHUP, SIGQUIT and the crash signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT),
+// which then take their default action. SIGINT and SIGWINCH are only noted. Signals the
+// program was started with ignored stay ignored. One guard at a time.
+class TerminalGuard {
+ public:
+  static constexpr std::size_t kMaxRestoreBytes = 256;
+
+  struct Signals {
+    bool interrupted = false;  // SIGINT
+    bool resized = false;      // SIGWINCH
+  };
+
+  // Throws std::system_error when `input_fd` is not a terminal or the modes cannot be set,
+  // std::logic_error while another guard holds a terminal.
+  TerminalGuard(int input_fd, int output_fd);
+  ~TerminalGuard();
+  TerminalGuard(const TerminalGuard&) = delete;
+  TerminalGuard& operator=(const TerminalGuard&) = delete;
+
+  // What to write to the output on the way out, before the modes go back; at most
+  // kMaxRestoreBytes (throws std::length_error).
+  void SetRestoreBytes(std::string_view bytes);
+
+  // Writes the restore bytes, then puts back the terminal modes and the signal actions found
+  // at construction. Only the first call does anything.
+  void Restore();
+
+  // Becomes readable when a noted signal has come, so a poll() on input can watch it too.
+  int wake_fd() const { return wake_read_fd_; }
+
+  // The noted signals that came since the last call.
+  Signals TakeSignals();
+
+ private:
+  int wake_read_fd_ = -1;
+  int wake_write_fd_ = -1;
+  bool restored_ = false;
+};
+
+}  // namespace zormel::screen
