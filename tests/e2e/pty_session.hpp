@@ -61,8 +61,9 @@ class PtySession {
   // Changes the window size; the kernel tells the program by SIGWINCH.
   void Resize(int columns, int rows);
 
-  // True as soon as `condition` holds, false when it still does not after `deadline`. The
-  // condition is tried again whenever output has arrived.
+  // True as soon as `condition` holds; false when it still does not after `deadline`, or as
+  // soon as the program has ended and all its output is in. The condition is tried again
+  // whenever output has arrived, and at least ten times a second.
   bool WaitUntil(const std::function<bool()>& condition, Deadline deadline = kPatience);
   // The screen shows `text` (UTF-8) from this cell on.
   bool WaitForText(int row, int column, std::string_view text, Deadline deadline = kPatience);
