@@ -1,0 +1,271 @@
+// The full-screen dialogue of the built program, in a real pseudo-terminal read back through a
+// terminal emulator: what the user sees and what happens to the files and the terminal.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "e2e/dialogue_screens.hpp"
+#include "e2e/directory_watch.hpp"
+#include "e2e/pty_session.hpp"
+#include "e2e/screen_expectations.hpp"
+#include "support/case_name.hpp"
+#include "support/temp_dir.hpp"
+
+namespace zormel::e2e {
+namespace {
+
+using zormel::testing::CaseName;
+using zormel::testing::TempDir;
+
+std::string Blanks(std::size_t count) { return std::string(count, ' '); }
+
+// One menu with a title of 9 characters, a selection written with two blanks after its "*"
+// (the widest, 13 with those blanks), an explanation and a line that is copied.
+const std::string kMenu =
+    "%Main Menu\r\n"
+    "*Word\r\n"
+    "*  Spreadsheet\r\n"
+    "?Pick one\r\n"
+    "*Mail\r\n"
+    "Plain line\r\n";
+const std::string kMenuRewritten = "%" + Blanks(30) + "Main Menu" + Blanks(31) + "\r\n" + "* Word" +
+                                   Blanks(9) + " \r\n" + "* Spreadsheet" + Blanks(2) + " \r\n" +
+                                   "?" + Blanks(21) + "Pick one" + Blanks(21) + "\r\n" + "* Mail" +
+                                   Blanks(9) + " \r\n" + "Plain line\r\n";
+
+class FullScreenTest : public ::testing::Test {
+ protected:
+  PtySession& Start() {
+    // The listing of an All run is then written by the program, not by a shell.
+    SessionOptions options;
+    options.environment = {{"COMSPEC", std::nullopt}};
+    session_.emplace(std::move(options));
+    return *session_;
+  }
+
+  // Starts the program and answers its sign-on screen with Enter.
+  void StartAtMainPrompt() {
+    PtySession& session = Start();
+    ASSERT_TRUE(session.WaitForText(20, 64, "<Enter>")) << session.ScreenText();
+    session.Type("\r");
+    ASSERT_TRUE(session.WaitForText(9, 18, kMainPrompt)) << session.ScreenText();
+  }
+
+  // From the main prompt to the empty file-name field of Selective mode.
+  void StartSelective() {
+    ASSERT_NO_FATAL_FAILURE(StartAtMainPrompt());
+    session().Type("s");
+    ASSERT_TRUE(session().WaitForText(10, 18, kFileNamePrompt)) << session().ScreenText();
+  }
+
+  void ExpectEndsWith(int exit_code) {
+    EXPECT_EQ(session().WaitForExit(), exit_code) << session().ScreenText();
+    EXPECT_EQ(ModeDifferences(session().ModesAtStart(), session().Modes()), "");
+  }
+
+  PtySession& session() { return *session_; }
+
+  // Declared first, so that the program is gone before its directory is removed.
+  const TempDir dir_;
+  std::optional<PtySession> session_;
+};
+
+TEST_F(FullScreenTest, SignOnScreenShowsFrameTitleVersionHelpAndKeyBox) {
+  PtySession& session = Start();
+  ExpectScreenShows(session, SignOnScreen());
+}
+
+struct KeyCase {
+  std::string name;
+  std::string bytes;
+
+  friend void PrintTo(const KeyCase& key, std::ostream* out) { *out << key.name; }
+};
+
+class SignOnKeyTest : public FullScreenTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(SignOnKeyTest, AnyKeyClearsTheHelpAreaAndShowsTheMainPrompt) {
+  PtySession& session = Start();
+  ASSERT_TRUE(session.WaitForText(20, 64, "<Enter>")) << session.ScreenText();
+  session.Type(GetParam().bytes);
+  ExpectScreenShows(session, MainPromptScreen());
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, SignOnKeyTest,
+                         ::testing::Values(KeyCase{"Enter", "\r"}, KeyCase{"Space", " "},
+                                           KeyCase{"Esc", "\x1b"}, KeyCase{"F1", "\x1bOP"},
+                                           KeyCase{"Up", "\x1b[A"}),
+                         CaseName{});
+
+class RefusedKeyTest : public FullScreenTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(RefusedKeyTest, LeavesTheMainPromptWaitingForTheNextKey) {
+  ASSERT_NO_FATAL_FAILURE(StartAtMainPrompt());
+  session().Type(GetParam().bytes);
+  ExpectScreenShows(session(), MainPromptScreen());
+  // Still at the prompt: e is taken as Exit, not typed into a field.
+  session().Type("e");
+  ExpectEndsWith(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, RefusedKeyTest,
+                         ::testing::Values(KeyCase{"Enter", "\r"}, KeyCase{"LetterX", "x"},
+                                           KeyCase{"Digit", "5"}, KeyCase{"F1", "\x1bOP"},
+                                           KeyCase{"Up", "\x1b[A"}),
+                         CaseName{});
+
+struct EndingCase {
+  std::string name;
+  std::string mode_key;
+  // Typed at the file-name field of Selective mode; empty when the mode key itself ends.
+  std::string field_keys;
+
+  friend void PrintTo(const EndingCase& ending, std::ostream* out) { *out << ending.name; }
+};
+
+class EndingTest : public FullScreenTest, public ::testing::WithParamInterface<EndingCase> {};
+
+TEST_P(EndingTest, EndsWithZeroAndGivesTheTerminalBackAsItWas) {
+  ASSERT_NO_FATAL_FAILURE(StartAtMainPrompt());
+  ExpectKeysTakenSingly(session().Modes());
+  session().Type(GetParam().mode_key);
+  if (!GetParam().field_keys.empty()) {
+    ExpectScreenShows(session(), FileNameLine());
+    session().Type(GetParam().field_keys);
+  }
+  ExpectEndsWith(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, EndingTest,
+    ::testing::Values(EndingCase{"LowerCaseE", "e", ""}, EndingCase{"UpperCaseE", "E", ""},
+                      EndingCase{"EscOnTheEmptyFileNameField", "s", "\x1b"},
+                      EndingCase{"EscAfterTypingAndRubbingOut", "s", "x\x7f\x1b"}),
+    CaseName{});
+
+TEST_F(FullScreenTest, CtrlCAtTheMainPromptBreaksOffWith130) {
+  ASSERT_NO_FATAL_FAILURE(StartAtMainPrompt());
+  session().Type("\x03");
+  EXPECT_TRUE(session().WaitForOutput("*Break*")) << session().Output();
+  // Standard input and output are the terminal: the end waits for a key.
+  EXPECT_TRUE(session().WaitForOutput("Hit any key to return to system")) << session().Output();
+  session().Type("x");
+  ExpectEndsWith(130);
+}
+
+TEST_F(FullScreenTest, SelectiveRewritesTheTypedMenuAndKeepsTheOriginal) {
+  dir_.Write("menu.mdf", kMenu);
+  ASSERT_NO_FATAL_FAILURE(StartSelective());
+  ExpectScreenShows(session(), FileNameLine());
+  session().Type("menu");
+  ASSERT_TRUE(session().WaitForText(10, 47, "menu")) << session().ScreenText();
+  session().Type("\r");
+  // The file-name line comes back with an empty field once the file is done.
+  ASSERT_TRUE(session().WaitUntil([&] {
+    return dir_.Exists("menu.###") && Mismatches(session(), FileNameLine()).empty();
+  })) << session().ScreenText();
+  EXPECT_EQ(dir_.Read("menu.mdf"), kMenuRewritten);
+  EXPECT_EQ(dir_.Read("menu.###"), kMenu);
+  EXPECT_FALSE(dir_.Exists("menu.wrk"));
+  session().Type("\x1b");
+  ExpectEndsWith(0);
+}
+
+TEST_F(FullScreenTest, EnterOnAnEmptyFileNameGoesBackToTheMainPrompt) {
+  ASSERT_NO_FATAL_FAILURE(StartSelective());
+  session().Type("\r");
+  ExpectScreenShows(session(), MainPromptScreen());
+  session().Type("e");
+  ExpectEndsWith(0);
+}
+
+TEST_F(FullScreenTest, MissingMenuFileIsAnnouncedInABoxThatGoesAwayByItself) {
+  ASSERT_NO_FATAL_FAILURE(StartSelective());
+  session().Type("nosuch");
+  ASSERT_TRUE(session().WaitForText(10, 47, "nosuch")) << session().ScreenText();
+  const std::size_t typed = session().Output().size();
+  session().Type("\r");
+  ExpectScreenShows(session(),
+                    MessageBox(19, 30, 21, 73, true, " <Error>  Cannot find NOSUCH.MDF"));
+  EXPECT_NE(session().Output().find('\a', typed), std::string::npos) << "no beep";
+  // No key is pressed: the pause ends by itself.
+  std::vector<Span> after = ErasedBox(19, 30, 21, 73);
+  const std::vector<Span> line = FileNameLine();
+  after.insert(after.end(), line.begin(), line.end());
+  ExpectScreenShows(session(), after);
+  session().Type("\x1b");
+  ExpectEndsWith(0);
+}
+
+TEST_F(FullScreenTest, AllRewritesEveryMenuFileTheLastListedFirst) {
+  const std::vector<std::string> stems = {"A", "B", "C"};
+  for (const auto& stem : stems) dir_.Write(stem + ".MDF", "%" + stem + "\r\n*Item\r\n");
+  DirectoryWatch watch(dir_.path());
+  ASSERT_NO_FATAL_FAILURE(StartAtMainPrompt());
+  session().Type("a");
+  ExpectEndsWith(0);
+
+  for (const auto& stem : stems) {
+    SCOPED_TRACE(stem);
+    // A title of one character: 69 blanks, the odd one to the right.
+    EXPECT_EQ(dir_.Read(stem + ".MDF"), "%" + Blanks(34) + stem + Blanks(35) + "\r\n* Item \r\n");
+    EXPECT_EQ(dir_.Read(stem + ".###"), "%" + stem + "\r\n*Item\r\n");
+    EXPECT_FALSE(dir_.Exists(stem + ".WRK"));
+  }
+  EXPECT_FALSE(dir_.Exists("PELTOX.WRK"));
+  // Too fast to watch on the progress line; the order in which the backups appeared tells.
+  std::vector<std::string> backups;
+  for (const auto& name : watch.NamesAppeared()) {
+    if (name.ends_with(".###")) backups.push_back(name);
+  }
+  EXPECT_EQ(backups, (std::vector<std::string>{"C.###", "B.###", "A.###"}));
+}
+
+TEST_F(FullScreenTest, AllWithoutMenuFilesSaysSoAndGoesBackToTheMainPrompt) {
+  dir_.Write("NOTES.TXT", "no menus here\r\n");
+  ASSERT_NO_FATAL_FAILURE(StartAtMainPrompt());
+  session().Type("a");
+  ExpectScreenShows(session(), MessageBox(19, 40, 21, 67, false, "< No .mdf Files Found! >"));
+  EXPECT_FALSE(dir_.Exists("PELTOX.WRK"));
+  std::vector<Span> after = ErasedBox(19, 40, 21, 67);
+  const std::vector<Span> prompt = MainPromptScreen();
+  after.insert(after.end(), prompt.begin(), prompt.end());
+  ExpectScreenShows(session(), after);
+  session().Type("e");
+  ExpectEndsWith(0);
+}
+
+TEST_F(FullScreenTest, CommandLineRunsInATerminalDrawNoScreen) {
+  const std::filesystem::path menus = dir_.path() / "menus";
+  std::filesystem::create_directory(menus);
+  dir_.Write("menus/menu.mdf", kMenu);
+
+  PtySession found({.arguments = {"menu"}, .working_directory = menus, .environment = {}});
+  EXPECT_EQ(found.WaitForExit(), 0);
+  EXPECT_EQ(found.Output(), "");
+  EXPECT_EQ(dir_.Read("menus/menu.mdf"), kMenuRewritten);
+  EXPECT_EQ(ModeDifferences(found.ModesAtStart(), found.Modes()), "");
+
+  PtySession missing({.arguments = {"nosuch"}, .working_directory = menus, .environment = {}});
+  EXPECT_EQ(missing.WaitForExit(), 1);
+  // One plain line; the terminal turns its line feed into carriage return, line feed.
+  EXPECT_EQ(missing.Output(), " <Error>  Cannot find NOSUCH.MDF\r\n");
+  EXPECT_EQ(ModeDifferences(missing.ModesAtStart(), missing.Modes()), "");
+}
+
+TEST_F(FullScreenTest, ResizingRedrawsTheWholeScreen) {
+  PtySession& session = Start();
+  ExpectScreenShows(session, SignOnScreen());
+  session.Resize(60, 20);
+  // What the small window shows is the program's own message; back at full size the whole
+  // sign-on screen must be drawn again, also the cells the small window cut off.
+  session.Resize(80, 25);
+  ExpectScreenShows(session, SignOnScreen());
+}
+
+}  // namespace
+}  // namespace zormel::e2e
