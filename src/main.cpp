@@ -1,6 +1,9 @@
 #include <unistd.h>
 
+#include <cstdlib>
 #include <iostream>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -40,6 +43,7 @@ int main(int argc, char** argv) {
   zormel::rewrite::textfile::DirectoryCalls directory_calls;
   zormel::rewrite::textfile::Channels channels(directory_calls);
   const bool attended = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
+  const char* comspec = std::getenv("COMSPEC");
   zormel::run::Program program({
       .channels = channels,
       .standard_output = std::cout,
@@ -47,6 +51,7 @@ int main(int argc, char** argv) {
       .wait_for_any_key =
           attended ? std::function<void()>([] { zormel::screen::WaitForOneKey(STDIN_FILENO); })
                    : std::function<void()>(),
+      .comspec = comspec ? std::optional<std::string>(comspec) : std::nullopt,
   });
   return program.Run(arguments);
 }
