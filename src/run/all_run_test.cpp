@@ -61,8 +61,8 @@ TEST_F(AllRunTest, RewritesEveryMenuFileAndEndsWithoutReturningToThePrompt) {
   EXPECT_EQ(state().FileCount, 0);
   // A, listed first, comes last, right after the eight characters of BLONGNAM.
   EXPECT_EQ(ProgressLine(last_frame()), ExpectedProgressLine("A"));
-  EXPECT_EQ(ForegroundMap(last_frame(), 10, 18, 50),
-            std::string(22, 'E') + "B" + std::string(10, 'E'));
+  // The name and the ten blanks behind it are written in light cyan.
+  EXPECT_EQ(ForegroundMap(last_frame(), 10, 18, 50), std::string(22, 'E') + std::string(11, 'B'));
   EXPECT_TRUE(AllAttributes(last_frame(), 10, 18, 39, attr::kYellowOnRed));
 }
 
