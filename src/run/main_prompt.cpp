@@ -14,6 +14,7 @@ Step Program::MainPrompt() {
     screen::PrintHotKeys(console, 11, "{S}elective or {A}ll .mdf Files, {E}xit: _", 14, "");
   });
 
+  // Empty while the prompt waits for its key.
   state_.RunMode = "";
   state_.RunMode = rewrite::textfile::UpperCase(console.WaitKey());
   // A refused key just asks again: no beep, no message.
