@@ -1,12 +1,20 @@
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "rewrite/textfile/channels.hpp"
 #include "run/program.hpp"
 #include "screen/key_wait.hpp"
+#include "screen/posix_terminal.hpp"
+#include "screen/terminal_capabilities.hpp"
 
 namespace {
 
@@ -24,6 +32,20 @@ constexpr std::string_view kUsage =
     "Exit codes: 0 done; 1 an error was reported or the menu file was not found;\n"
     "130 ended by Ctrl+C.\n";
 
+// The dialogue runs on the controlling terminal, wherever standard input and output go.
+// nullptr when the process has none.
+std::unique_ptr<zormel::screen::Terminal> OpenControllingTerminal(
+    zormel::rewrite::textfile::UniqueFd& tty) {
+  tty.Reset(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
+  if (tty.get() < 0) return nullptr;
+  try {
+    return std::make_unique<zormel::screen::PosixTerminal>(
+        tty.get(), tty.get(), zormel::screen::CapabilitiesOf(tty.get()));
+  } catch (const std::system_error&) {
+    return nullptr;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -37,9 +59,12 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  // Declared before the program, so that it outlives the terminal the program opens on it.
+  zormel::rewrite::textfile::UniqueFd tty;
   zormel::rewrite::textfile::DirectoryCalls directory_calls;
   zormel::rewrite::textfile::Channels channels(directory_calls);
   const bool attended = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
+  const char* comspec = std::getenv("COMSPEC");
   zormel::run::Program program({
       .channels = channels,
       .standard_output = std::cout,
@@ -47,6 +72,8 @@ int main(int argc, char** argv) {
       .wait_for_any_key =
           attended ? std::function<void()>([] { zormel::screen::WaitForOneKey(STDIN_FILENO); })
                    : std::function<void()>(),
+      .open_terminal = [&tty] { return OpenControllingTerminal(tty); },
+      .comspec = comspec ? std::optional<std::string>(comspec) : std::nullopt,
   });
   return program.Run(arguments);
 }

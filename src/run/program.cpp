@@ -1,8 +1,10 @@
 #include "run/program.hpp"
 
+#include <memory>
 #include <new>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "rewrite/file_names.hpp"
@@ -11,9 +13,8 @@
 #include "rewrite/replacement.hpp"
 #include "rewrite/textfile/failure.hpp"
 #include "rewrite/textfile/text_ops.hpp"
-#include "run/fatal_report.hpp"
+#include "run/file_list.hpp"
 #include "run/help_text.hpp"
-#include "run/number_form.hpp"
 
 namespace zormel::run {
 
@@ -25,20 +26,25 @@ Program::Program(Services services) : services_(std::move(services)) {}
 int Program::Run(std::span<const std::string_view> arguments) {
   arguments_ = arguments;
   Step step = Step::kStartUp;
-  while (!finished_) {
-    std::optional<ErrorNumber> failure;
-    try {
-      step = Perform(step);
-    } catch (const Failure& raised) {
-      failure = raised.error_number();
-    } catch (const std::bad_alloc&) {
-      failure = ErrorNumber::kOutOfStringSpace;
+  try {
+    while (!finished_) {
+      std::optional<ErrorNumber> failure;
+      try {
+        step = Perform(step);
+      } catch (const Failure& raised) {
+        failure = raised.error_number();
+      } catch (const std::bad_alloc&) {
+        failure = ErrorNumber::kOutOfStringSpace;
+      }
+      if (failure) {
+        const Step label = std::exchange(failure_in_routine_, false) ? Step::kEnd : step;
+        step = Trap(*failure, label);
+      }
     }
-    if (failure) {
-      const Step label = std::exchange(failure_in_routine_, false) ? Step::kEnd : step;
-      step = Trap(*failure, label);
-    }
+  } catch (const screen::BreakRequested&) {
+    EndOnBreak();
   }
+  ReleaseScreen();
   services_.channels.CloseAll();
   return exit_code_;
 }
@@ -47,8 +53,16 @@ Step Program::Perform(Step step) {
   switch (step) {
     case Step::kStartUp:
       return StartUp();
+    case Step::kMainPrompt:
+      return MainPrompt();
+    case Step::kReadWorkList:
+      return ReadWorkList();
+    case Step::kCloseWorkList:
+      return CloseWorkList();
     case Step::kNextName:
       return NextName();
+    case Step::kFileName:
+      return FileNameLine();
     case Step::kDeriveNames:
       return DeriveNames();
     case Step::kOpenMenuFile:
@@ -68,11 +82,13 @@ Step Program::Perform(Step step) {
     case Step::kMoreNames:
       return MoreNames();
     case Step::kEnd:
-      finished_ = true;
-      return Step::kEnd;
-    default:
-      throw std::logic_error("the full-screen steps are not built yet");
+      return End();
+    case Step::kClearWidths:
+    case Step::kTrap:
+      break;
   }
+  // Step 160 is part of step 100, and the trap is entered only by a failure.
+  throw std::logic_error("no step of its own: " + std::to_string(LabelOf(step)));
 }
 
 Step Program::StartUp() {
@@ -90,12 +106,27 @@ Step Program::StartUp() {
     state_.RunMode = "A";
     return Step::kDeriveNames;
   }
-  throw std::logic_error("the full-screen steps are not built yet");
+  if (!SetUpScreen()) {
+    services_.standard_error << "zormel: the full-screen dialogue needs a terminal; give a menu "
+                                "file name to rewrite it without one\n";
+    exit_code_ = kExitFailure;
+    finished_ = true;
+    return Step::kEnd;
+  }
+  SignOnScreen();
+  return Step::kMainPrompt;
+}
+
+bool Program::SetUpScreen() {
+  if (services_.open_terminal) terminal_ = services_.open_terminal();
+  if (!terminal_) return false;
+  console_ = std::make_unique<screen::Console>(*terminal_);
+  return true;
 }
 
 Step Program::NextName() {
   --state_.FileCount;
-  if (state_.FileCount == 0) return Step::kMoreNames;
+  if (state_.FileCount == 0 && !RefillFileList(state_)) return Step::kMoreNames;
   state_.FileName = state_.FileList[static_cast<std::size_t>(state_.FileCount)];
   return Step::kFileName;
 }
@@ -144,6 +175,12 @@ Step Program::AfterFile() const {
 
 Step Program::MoreNames() const {
   return state_.RunMode == "A" && state_.FileCount > 0 ? Step::kNextName : Step::kEnd;
+}
+
+Step Program::End() {
+  if (console_) console_->SetColours(7, 0);
+  finished_ = true;
+  return Step::kEnd;
 }
 
 }  // namespace zormel::run

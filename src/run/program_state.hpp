@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "rewrite/menu_table.hpp"
 
@@ -20,6 +21,9 @@ struct ProgramState {
   // Entries 1 to FileCount are used; index 0 never is.
   std::array<std::string, kFileListSize + 1> FileList;
   int FileCount = 0;
+  // The names of a listing that did not fit in FileList, in the listing's order; FileList is
+  // refilled from their end when it runs out (see file_list.hpp).
+  std::vector<std::string> NamesAside;
   // Entries 1 to kHelpLines are used.
   std::array<std::string, kHelpLines + 1> HelpText;
   rewrite::MenuTable menus;

@@ -4,6 +4,7 @@
 
 #include "rewrite/replacement.hpp"
 #include "rewrite/textfile/failure.hpp"
+#include "run/boxes.hpp"
 #include "run/fatal_report.hpp"
 #include "run/number_form.hpp"
 #include "run/program.hpp"
@@ -37,29 +38,49 @@ Step Program::Trap(ErrorNumber error_number, Step label) {
 }
 
 Step Program::MenuFileNotFound() {
-  services_.standard_error << " <Error>  Cannot find " << state_.FileName << '\n';
-  exit_code_ = kExitFailure;
+  if (console_) {
+    auto& console = *console_;
+    CallRoutine([&] { screen::DrawBox(console, state_.ShadowChar, kNotFoundBox); });
+    console.Beep();
+    console.MoveCursor(20, 32);
+    console.WriteText(" <Error>  Cannot find ");
+    console.WriteText(state_.FileName);
+    console.Pause(2);
+    CallRoutine([&] { screen::DrawBox(console, state_.ShadowChar, Erasing(kNotFoundBox)); });
+    // The colours of the prompt box, which the file-name line is written on.
+    console.SetColours(14, 4);
+  } else {
+    services_.standard_error << " <Error>  Cannot find " << state_.FileName << '\n';
+    exit_code_ = kExitFailure;
+  }
   // A Selective run asks for the next name; any other run goes on with the next name of its
   // list, or ends: asking to open the same missing file again would never end.
   return state_.RunMode == "S" ? Step::kFileName : Step::kMoreNames;
 }
 
 Step Program::GeneralReport(ErrorNumber error_number, Step label) {
-  services_.standard_error << "Error " << NumberForm(static_cast<int>(error_number))
-                           << " Occurred @ Line " << NumberForm(LabelOf(label)) << '\n';
+  if (console_) {
+    auto& console = *console_;
+    console.SetColours(7, 0);
+    console.ClearScreen();
+    console.WriteLine("");
+    console.WriteLine("");
+    console.WriteText("Error ");
+    console.WriteNumber(static_cast<int>(error_number), false);
+    console.WriteText(" Occurred @ Line ");
+    console.WriteNumber(LabelOf(label), true);
+  } else {
+    services_.standard_error << "Error " << NumberForm(static_cast<int>(error_number))
+                             << " Occurred @ Line " << NumberForm(LabelOf(label)) << '\n';
+  }
   exit_code_ = kExitFailure;
   return Step::kEnd;
 }
 
 void Program::FatalReport(ErrorNumber error_number, Step label) {
-  std::ostream& out = services_.standard_output;
-  out << FatalReportText(error_number, LabelOf(label)) << std::flush;
-  services_.channels.CloseAll();
-  if (services_.wait_for_any_key) {
-    out << "\r\nHit any key to return to system" << std::flush;
-    services_.wait_for_any_key();
-    out << "\r\n" << std::flush;
-  }
+  ReleaseScreen();
+  services_.standard_output << FatalReportText(error_number, LabelOf(label)) << std::flush;
+  HandBackToSystem();
   exit_code_ = kExitFailure;
   finished_ = true;
 }

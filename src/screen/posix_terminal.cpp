@@ -75,7 +75,9 @@ Key PosixTerminal::ReadKey(std::optional<Clock::duration> timeout) {
                                                              : std::nullopt;
   for (;;) {
     DecodeKeys();
-    if (!keys_.empty() || input_ended_) break;
+    // A break (Ctrl+C, SIGINT, a hung-up terminal) ends every wait: it is no key, but the
+    // console must see it now, not with the next key.
+    if (!keys_.empty() || break_pressed_) break;
     const Clock::time_point now = Now();
     const bool timed_out = deadline && now >= *deadline;
     std::optional<Clock::duration> wait;

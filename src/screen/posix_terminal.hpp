@@ -39,7 +39,7 @@ class PosixTerminal final : public Terminal {
   // Gives the terminal back as it was found: colours reset, cursor shown and put on the line
   // below the last frame, modes restored, so what is written next appears on a sane
   // terminal. Idempotent; afterwards Present draws nothing. Keys can still be read.
-  void Restore();
+  void Restore() override;
 
  private:
   struct Size {

@@ -32,11 +32,13 @@ class ScriptedTerminal : public Terminal {
   Key ReadKey(std::optional<Clock::duration> timeout) override;
   Clock::time_point Now() override { return now_; }
   bool BreakPressed() override { return break_pressed_; }
+  void Restore() override { ++restores_; }
 
   int presents() const { return presents_; }
   // The last frame presented (all blank before the first).
   const CellScreen& last_frame() const { return last_frame_; }
   int beeps() const { return beeps_; }
+  int restores() const { return restores_; }
   std::size_t keys_left() const { return script_.size(); }
   // Virtual time since the start.
   Clock::duration elapsed() const { return now_ - Clock::time_point{}; }
@@ -55,6 +57,7 @@ class ScriptedTerminal : public Terminal {
   CellScreen last_frame_;
   int presents_ = 0;
   int beeps_ = 0;
+  int restores_ = 0;
   bool break_pressed_ = false;
 };
 

@@ -31,6 +31,10 @@ class Terminal {
 
   // True once Ctrl+C (the terminal's Ctrl+Break) has been pressed; it is never returned as a key.
   virtual bool BreakPressed() = 0;
+
+  // Gives the terminal back to the shell; idempotent. The real terminal restores its modes and
+  // puts the cursor below the last screen, which stays visible.
+  virtual void Restore() {}
 };
 
 }  // namespace zormel::screen

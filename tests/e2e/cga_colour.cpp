@@ -60,13 +60,16 @@ Rgb XtermRgb(int index) {
           kLevels[static_cast<std::size_t>(cube % 6)]};
 }
 
+// ANSI numbers red 1 and blue 4 where the PC numbers blue 1 and red 4: bits 0 and 2 swap.
+int PcIndexOfAnsi(int index) { return (index & 0b1010) | ((index & 1) << 2) | ((index & 4) >> 2); }
+
 }  // namespace
 
 int CgaColour(const VTermColor& colour, int fallback) {
   if (VTERM_COLOR_IS_DEFAULT_FG(&colour) || VTERM_COLOR_IS_DEFAULT_BG(&colour)) return fallback;
   if (VTERM_COLOR_IS_INDEXED(&colour)) {
     const int index = colour.indexed.idx;
-    return index < 16 ? index : Nearest(XtermRgb(index));
+    return index < 16 ? PcIndexOfAnsi(index) : Nearest(XtermRgb(index));
   }
   return Nearest({colour.rgb.red, colour.rgb.green, colour.rgb.blue});
 }

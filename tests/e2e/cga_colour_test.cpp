@@ -43,8 +43,11 @@ TEST_P(CgaColourTest, GivesThePaletteNumber) {
 
 INSTANTIATE_TEST_SUITE_P(
     Colours, CgaColourTest,
-    ::testing::Values(ColourCase{"IndexedBlue", Indexed(1), 1},
-                      ColourCase{"IndexedYellow", Indexed(14), 14},
+    ::testing::Values(ColourCase{"AnsiBlueIsPcBlue", Indexed(4), 1},
+                      ColourCase{"AnsiRedIsPcRed", Indexed(1), 4},
+                      ColourCase{"AnsiBrightYellowIsPcYellow", Indexed(11), 14},
+                      ColourCase{"AnsiBrightCyanIsPcLightCyan", Indexed(14), 11},
+                      ColourCase{"AnsiGreenStaysGreen", Indexed(2), 2},
                       ColourCase{"ExactCgaBrown", Rgb(0xAA, 0x55, 0x00), 6},
                       ColourCase{"ExactCgaLightCyan", Rgb(0x55, 0xFF, 0xFF), 11},
                       ColourCase{"XtermRedIsNearestCgaRed", Rgb(0xCD, 0x00, 0x00), 4},

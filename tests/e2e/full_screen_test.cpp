@@ -153,7 +153,12 @@ TEST_F(FullScreenTest, CtrlCAtTheMainPromptBreaksOffWith130) {
   EXPECT_TRUE(session().WaitForOutput("*Break*")) << session().Output();
   // Standard input and output are the terminal: the end waits for a key.
   EXPECT_TRUE(session().WaitForOutput("Hit any key to return to system")) << session().Output();
-  session().Type("x");
+  // Keys typed before the wait are thrown away, so keep typing until one is taken.
+  const auto give_up = std::chrono::steady_clock::now() + kPatience;
+  while (!session().WaitForExit(std::chrono::milliseconds(200)) &&
+         std::chrono::steady_clock::now() < give_up) {
+    session().Type("x");
+  }
   ExpectEndsWith(130);
 }
 

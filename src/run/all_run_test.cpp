@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/case_name.hpp"
+#include "support/dialogue.hpp"
+
+namespace zormel::run {
+namespace {
+
+namespace attr = testing::attributes;
+using screen::CellScreen;
+using screen::ForegroundMap;
+using screen::RowText;
+using testing::AllAttributes;
+using testing::kEnter;
+using namespace std::chrono_literals;
+
+std::string ProgressLine(const CellScreen& screen) { return RowText(screen, 10, 18, 63); }
+
+std::string ExpectedProgressLine(const std::string& name) {
+  const std::string text = "        ...working on " + name;
+  return text + std::string(46 - text.size(), ' ');
+}
+
+// The name after "Cannot find " on a frame that shows the not-found box, else "".
+std::string NotFoundName(const CellScreen& screen) {
+  const std::string text = RowText(screen, 20, 32, 72);
+  constexpr std::string_view kFixed = " <Error>  Cannot find ";
+  if (!text.starts_with(kFixed)) return "";
+  const std::string name = text.substr(kFixed.size());
+  return name.substr(0, name.find(' '));
+}
+
+class AllRunTest : public testing::DialogueTest {
+ protected:
+  void ChooseAll() {
+    terminal_.Type(kEnter);
+    terminal_.TypeText("A");
+  }
+};
+
+TEST_F(AllRunTest, RewritesEveryMenuFileAndEndsWithoutReturningToThePrompt) {
+  for (const char* name : {"a.mdf", "blongnam.mdf", "c.mdf"}) dir_.Write(name, testing::kSmallMenu);
+  dir_.Write("notes.txt", "not a menu");
+  ChooseAll();
+  // No key is scripted for a prompt after the run: asking for one would fail the test.
+  ASSERT_EQ(Run(), kExitNormal);
+
+  for (const char* stem : {"a", "blongnam", "c"}) {
+    EXPECT_EQ(dir_.Read(std::string(stem) + ".mdf"), testing::kSmallMenuRewritten) << stem;
+    EXPECT_EQ(dir_.Read(std::string(stem) + ".###"), testing::kSmallMenu) << stem;
+  }
+  EXPECT_EQ(dir_.Read("notes.txt"), "not a menu");
+  EXPECT_FALSE(dir_.Exists("PELTOX.WRK"));
+  EXPECT_EQ(state().FileCount, 0);
+  // A, listed first, comes last, right after the eight characters of BLONGNAM.
+  EXPECT_EQ(ProgressLine(last_frame()), ExpectedProgressLine("A"));
+  // The name and the ten blanks behind it are written in light cyan.
+  EXPECT_EQ(ForegroundMap(last_frame(), 10, 18, 50), std::string(22, 'E') + std::string(11, 'B'));
+  EXPECT_TRUE(AllAttributes(last_frame(), 10, 18, 39, attr::kYellowOnRed));
+}
+
+TEST_F(AllRunTest, WorksFromTheLastListedToTheFirstAndGoesOnAfterOneThatCannotBeOpened) {
+  dir_.Write("a.mdf", testing::kSmallMenu);
+  std::filesystem::create_directory("b.mdf");
+  dir_.Write("c.mdf", testing::kSmallMenu);
+  std::vector<std::string> done_at_box;
+  terminal_.on_present = [&](const CellScreen& screen) {
+    if (NotFoundName(screen).empty()) return;
+    done_at_box.push_back(std::string(dir_.Exists("a.###") ? "A" : "") +
+                          (dir_.Exists("c.###") ? "C" : ""));
+  };
+  ChooseAll();
+  ASSERT_EQ(Run(), kExitNormal);
+
+  std::vector<std::string> boxes;
+  for (const CellScreen& frame : terminal_.frames()) {
+    if (!NotFoundName(frame).empty()) {
+      boxes.push_back(NotFoundName(frame));
+      EXPECT_EQ(ProgressLine(frame), ExpectedProgressLine("B"));
+    }
+  }
+  EXPECT_EQ(boxes, std::vector<std::string>{"B.MDF"});
+  EXPECT_EQ(done_at_box, std::vector<std::string>{"C"});
+  EXPECT_EQ(dir_.Read("a.mdf"), testing::kSmallMenuRewritten);
+  EXPECT_EQ(terminal_.beeps(), 1);
+}
+
+TEST_F(AllRunTest, MoreThan64MenuFilesAreAllRewritten) {
+  char name[16];
+  for (int i = 0; i < 70; ++i) {
+    std::snprintf(name, sizeof name, "m%02d.mdf", i);
+    dir_.Write(name, testing::kSmallMenu);
+  }
+  ChooseAll();
+  ASSERT_EQ(Run(), kExitNormal);
+
+  for (int i = 0; i < 70; ++i) {
+    std::snprintf(name, sizeof name, "m%02d.mdf", i);
+    EXPECT_EQ(dir_.Read(name), testing::kSmallMenuRewritten) << name;
+  }
+  EXPECT_LE(state().FileCount, ProgramState::kFileListSize);
+  EXPECT_TRUE(state().NamesAside.empty());
+}
+
+TEST_F(AllRunTest, MoreThan64NamesAreEachTakenOnceInTheReverseOrderOfTheListing) {
+  // Directories can never be opened as menu files, so each name shows a box of its own.
+  std::vector<std::string> expected;
+  char name[16];
+  for (int i = 129; i >= 0; --i) {
+    std::snprintf(name, sizeof name, "D%03d.MDF", i);
+    std::filesystem::create_directory(name);
+    expected.push_back(name);
+  }
+  ChooseAll();
+  ASSERT_EQ(Run(), kExitNormal);
+
+  std::vector<std::string> boxes;
+  for (const CellScreen& frame : terminal_.frames()) {
+    if (!NotFoundName(frame).empty()) boxes.push_back(NotFoundName(frame));
+  }
+  EXPECT_EQ(boxes, expected);
+}
+
+TEST_F(AllRunTest, NoMenuFilesShowsTheNoFilesBoxAndGoesBackToThePrompt) {
+  dir_.Write("notes.txt", "");
+  ChooseAll();
+  terminal_.TypeText("e");
+  ASSERT_EQ(Run(), kExitNormal);
+
+  const auto& frames = terminal_.frames();
+  const auto box = std::find_if(frames.begin(), frames.end(), [](const CellScreen& frame) {
+    return RowText(frame, 20, 42, 65) == "< No .mdf Files Found! >";
+  });
+  ASSERT_NE(box, frames.end());
+  EXPECT_TRUE(AllAttributes(*box, 20, 42, 65, attr::kBlackOnCyan));
+  EXPECT_EQ(RowText(*box, 19, 40, 42), " \xDA\xC4");
+  EXPECT_EQ(terminal_.beeps(), 1);
+  for (int row = 19; row <= 22; ++row) {
+    EXPECT_TRUE(AllAttributes(last_frame(), row, row == 22 ? 42 : 40, row == 19 ? 67 : 69,
+                              attr::kBlueOnBlue));
+  }
+  EXPECT_EQ(RowText(last_frame(), 9, 18, 59), "{S}elective or {A}ll .mdf Files, {E}xit: _");
+  EXPECT_FALSE(dir_.Exists("PELTOX.WRK"));
+  EXPECT_EQ(state().RunMode, "E");
+  EXPECT_EQ(state().FileCount, 0);
+}
+
+TEST_F(AllRunTest, AKeyDuringTheNoFilesBoxEndsItAndAnswersThePrompt) {
+  ChooseAll();
+  terminal_.Type("e", 500ms);
+  ASSERT_EQ(Run(), kExitNormal);
+  EXPECT_LT(terminal_.elapsed(), 1s);
+  EXPECT_EQ(state().RunMode, "E");
+}
+
+TEST_F(AllRunTest, AnInterpreterWritesTheWorkList) {
+  dir_.Write("MENU.MDF", testing::kSmallMenu);
+  dir_.Write("other.mdf", testing::kSmallMenu);
+  dir_.Write("interpreter.sh",
+             "#!/bin/sh\n"
+             "[ \"$1\" = /C ] && [ \"$2\" = 'DIR *.* > PELTOX.WRK' ] || exit 1\n"
+             "printf '\\r\\n Volume in drive C is MS-DOS_6\\r\\n"
+             " Volume Serial Number is 1A2B-3C4D\\r\\n Directory of C:\\\\MENUS\\r\\n\\r\\n"
+             ".            <DIR>        03-12-94   9:05a\\r\\n"
+             "MENU     MDF            13 03-12-94   9:05a\\r\\n"
+             "OTHER    MDF            13 03-12-94   9:05a\\r\\n"
+             "PELTOX   WRK             0 03-12-94   9:06a\\r\\n"
+             "        3 file(s)             26 bytes\\r\\n"
+             "                       12,345,678 bytes free\\r\\n' > PELTOX.WRK\n");
+  chmod("interpreter.sh", 0755);
+  ChooseAll();
+  ASSERT_EQ(Run((dir_.path() / "interpreter.sh").string()), kExitNormal);
+
+  EXPECT_EQ(dir_.Read("MENU.MDF"), testing::kSmallMenuRewritten);
+  EXPECT_EQ(dir_.Read("other.mdf"), testing::kSmallMenuRewritten);
+  EXPECT_FALSE(dir_.Exists("PELTOX.WRK"));
+  EXPECT_EQ(ProgressLine(last_frame()), ExpectedProgressLine("MENU"));
+}
+
+struct InterpreterFailure {
+  std::string name;
+  std::string comspec;
+  std::string report;
+};
+
+class InterpreterFailureTest : public AllRunTest,
+                               public ::testing::WithParamInterface<InterpreterFailure> {};
+
+TEST_P(InterpreterFailureTest, EndsWithTheGeneralReport) {
+  ChooseAll();
+  ASSERT_EQ(Run(GetParam().comspec), kExitFailure);
+  EXPECT_EQ(RowText(last_frame(), 3, 1, static_cast<int>(GetParam().report.size())),
+            GetParam().report);
+}
+
+INSTANTIATE_TEST_SUITE_P(Interpreters, InterpreterFailureTest,
+                         ::testing::Values(InterpreterFailure{"CannotBeStarted", "/nonexistent",
+                                                              "Error  5  Occurred @ Line  50 "},
+                                           InterpreterFailure{"WritesNoWorkList", "/bin/true",
+                                                              "Error  53  Occurred @ Line  60 "}),
+                         testing::CaseName());
+
+}  // namespace
+}  // namespace zormel::run

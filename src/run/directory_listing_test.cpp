@@ -1,0 +1,137 @@
+#include "run/directory_listing.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "rewrite/textfile/directory_calls.hpp"
+#include "rewrite/textfile/failure.hpp"
+#include "run/work_list.hpp"
+#include "support/temp_dir.hpp"
+
+namespace zormel::run {
+namespace {
+
+using rewrite::textfile::ErrorNumber;
+using rewrite::textfile::Failure;
+
+std::vector<std::string> LinesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  EXPECT_EQ(start, text.size()) << "the last line has no CR LF";
+  return lines;
+}
+
+const std::string* LineStartingWith(const std::vector<std::string>& lines, std::string_view start) {
+  const auto found = std::find_if(lines.begin(), lines.end(),
+                                  [&](const std::string& line) { return line.starts_with(start); });
+  return found == lines.end() ? nullptr : &*found;
+}
+
+class OwnListingTest : public ::testing::Test {
+ protected:
+  std::vector<std::string> WriteListing() {
+    WriteDirectoryListing(channels_);
+    return LinesOf(dir_.Read(std::string(kWorkListName)));
+  }
+
+  testing::TempDir dir_;
+  rewrite::textfile::DirectoryCalls directory_calls_;
+  rewrite::textfile::Channels channels_{directory_calls_};
+};
+
+TEST_F(OwnListingTest, ListsTheDirectoryInTheShapeOfADosListing) {
+  dir_.Write("menu.mdf", "0123456789");
+  dir_.Write("averyverylongname.mdf", "");
+  dir_.Write(".hidden.mdf", "");
+  dir_.Write("notes.txt", std::string(1234, 'x'));
+  dir_.Write("xmdf.txt", "");
+  std::filesystem::create_directory("sub");
+
+  const std::vector<std::string> lines = WriteListing();
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[1], " Volume in drive C has no label");
+  EXPECT_EQ(lines[2], " Directory of " + dir_.path().string());
+  EXPECT_EQ(lines[3], "");
+
+  const std::string* menu = LineStartingWith(lines, "MENU     MDF ");
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->substr(12, 14), std::string(12, ' ') + "10");
+  EXPECT_NE(LineStartingWith(lines, "AVERYVERYLONGNAME MDF "), nullptr);
+  ASSERT_NE(LineStartingWith(lines, "NOTES    TXT "), nullptr);
+  EXPECT_EQ(LineStartingWith(lines, "NOTES    TXT ")->substr(12, 14),
+            std::string(9, ' ') + "1,234");
+  const std::string* sub = LineStartingWith(lines, "SUB          ");
+  ASSERT_NE(sub, nullptr);
+  EXPECT_NE(sub->find("<DIR>"), std::string::npos);
+  // Made before the listing, as the interpreter makes it, so still empty.
+  const std::string* work_list = LineStartingWith(lines, "PELTOX   WRK ");
+  ASSERT_NE(work_list, nullptr);
+  EXPECT_EQ(work_list->substr(12, 14), std::string(13, ' ') + "0");
+  EXPECT_EQ(LineStartingWith(lines, ".HIDDEN"), nullptr);
+
+  std::set<std::string> menu_names;
+  for (const std::string& line : lines) {
+    if (const auto name = ListedMenuName(line)) menu_names.insert(*name);
+  }
+  EXPECT_EQ(menu_names, (std::set<std::string>{"AVERYVERYLONGNAME", "MENU"}));
+
+  EXPECT_TRUE(lines[lines.size() - 2].starts_with("        5 file(s) "));
+  EXPECT_TRUE(lines[lines.size() - 2].ends_with(" 1,244 bytes"));
+  EXPECT_TRUE(lines.back().ends_with(" bytes free"));
+}
+
+TEST_F(OwnListingTest, AnOldWorkListIsListedOnceAndEmpty) {
+  dir_.Write("PELTOX.WRK", "left over from a run that was cut short");
+  const std::vector<std::string> lines = WriteListing();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& line) { return line.starts_with("PELTOX "); }),
+            1);
+  EXPECT_EQ(LineStartingWith(lines, "PELTOX   WRK ")->substr(12, 14), std::string(13, ' ') + "0");
+}
+
+class ListingCommandTest : public ::testing::Test {
+ protected:
+  std::string Script(const std::string& body) {
+    dir_.Write("interpreter.sh", "#!/bin/sh\n" + body);
+    chmod("interpreter.sh", 0755);
+    return (dir_.path() / "interpreter.sh").string();
+  }
+
+  testing::TempDir dir_;
+};
+
+TEST_F(ListingCommandTest, HandsTheInterpreterItsTwoArgumentsAndWaitsForIt) {
+  // The interpreter's work must be done when the call returns, and its status does not count.
+  RunListingCommand(Script("sleep 0.1; printf '%s|%s' \"$1\" \"$2\" > PELTOX.WRK; exit 3\n"));
+  EXPECT_EQ(dir_.Read("PELTOX.WRK"), "/C|DIR *.* > PELTOX.WRK");
+}
+
+TEST_F(ListingCommandTest, TheInterpreterCannotReadTheDialoguesKeys) {
+  RunListingCommand(Script("cat > PELTOX.WRK\n"));
+  EXPECT_EQ(dir_.Read("PELTOX.WRK"), "");
+}
+
+TEST_F(ListingCommandTest, AnInterpreterThatCannotBeStartedIsError5) {
+  dir_.Write("not-executable", "");
+  for (const std::string& interpreter : {std::string("/nonexistent"), dir_.path().string(),
+                                         (dir_.path() / "not-executable").string()}) {
+    try {
+      RunListingCommand(interpreter);
+      ADD_FAILURE() << interpreter << " was started";
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.error_number(), ErrorNumber::kIllegalFunctionCall) << interpreter;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zormel::run

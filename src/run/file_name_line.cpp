@@ -1,0 +1,61 @@
+#include "rewrite/textfile/text_ops.hpp"
+#include "run/program.hpp"
+#include "screen/print_hot_keys.hpp"
+#include "screen/read_key_field.hpp"
+
+namespace zormel::run {
+namespace {
+
+constexpr int kLineRow = 10;
+constexpr int kLineColumn = 18;
+constexpr int kArrow = 16;  // ►
+constexpr int kFieldColumn = 47;
+constexpr int kFieldLength = 12;
+
+enum ResultCode : int { kEntered = 1, kEnter = 13, kEsc = 27 };
+
+}  // namespace
+
+Step Program::FileNameLine() {
+  auto& console = *console_;
+  console.MoveCursor(kLineRow, kLineColumn);
+  if (state_.RunMode == "S") {
+    // The blanks at the end cover the arrow and the whole field, so no earlier name is left.
+    CallRoutine([&] {
+      screen::PrintHotKeys(console, 11, "Enter {??????.mdf} filename:             ", 14, "");
+    });
+    console.MoveCursor(kLineRow, kFieldColumn - 1);
+    console.SetColours(27);
+    console.WriteText(rewrite::textfile::CharacterOf(kArrow));
+    console.SetColours(11);
+    int result_code = 0;
+    CallRoutine([&] {
+      screen::ReadKeyField(console, kLineRow, kFieldColumn, kFieldLength, state_.FileName,
+                           result_code);
+    });
+    console.SetColours(14);
+    switch (result_code) {
+      case kEntered:
+        break;
+      case kEsc:
+        return Step::kMoreNames;
+      case kEnter:
+        return Step::kMainPrompt;
+      default:
+        console.Beep();
+        return Step::kFileName;
+    }
+  }
+  if (state_.RunMode == "A") {
+    console.WriteText("        ...working on ");
+    console.SetColours(11);
+    console.WriteText(state_.FileName);
+    // Covers the end of a longer name shown before.
+    console.WriteText(rewrite::textfile::Blanks(10));
+    console.SetColours(14);
+  }
+  state_.FileName = rewrite::textfile::RemoveBlanks(rewrite::textfile::UpperCase(state_.FileName));
+  return Step::kDeriveNames;
+}
+
+}  // namespace zormel::run

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "screen/key.hpp"
+#include "support/case_name.hpp"
+#include "support/dialogue.hpp"
+
+namespace zormel::run {
+namespace {
+
+namespace attr = testing::attributes;
+using screen::CellScreen;
+using screen::ForegroundMap;
+using screen::RowText;
+using testing::AllAttributes;
+using testing::kBackspace;
+using testing::kEnter;
+using testing::kEsc;
+using testing::kTab;
+
+constexpr std::string_view kFileNamePrompt = "Enter {??????.mdf} filename:";
+
+class SelectiveRunTest : public testing::DialogueTest {
+ protected:
+  // Through the sign-on screen to Selective mode.
+  void ChooseSelective() {
+    terminal_.Type(kEnter);
+    terminal_.TypeText("s");
+  }
+
+  void ExpectFileNameLine(const CellScreen& screen) {
+    EXPECT_EQ(RowText(screen, 10, 18, 45), kFileNamePrompt);
+    EXPECT_EQ(ForegroundMap(screen, 10, 18, 45), "EEEEEEEBBBBBBBBBBEEEEEEEEEEE");
+    EXPECT_EQ(screen.At(10, 46).code, 16);
+    EXPECT_TRUE(AllAttributes(screen, 10, 46, 46, attr::kBlinkingLightCyanOnRed));
+  }
+};
+
+TEST_F(SelectiveRunTest, RewritesTheTypedFileAndAsksForTheNextName) {
+  dir_.Write("MENU.MDF", testing::kSmallMenu);
+  ChooseSelective();
+  terminal_.TypeText("menu");
+  terminal_.Type(kEnter);
+  terminal_.Type(kEsc);
+  ASSERT_EQ(Run(), kExitNormal);
+
+  EXPECT_EQ(dir_.Read("MENU.MDF"), testing::kSmallMenuRewritten);
+  EXPECT_EQ(dir_.Read("MENU.###"), testing::kSmallMenu);
+  EXPECT_FALSE(dir_.Exists("MENU.WRK"));
+  // The line the Esc was typed on: the name typed before has gone from the field.
+  ExpectFileNameLine(last_frame());
+  EXPECT_EQ(RowText(last_frame(), 10, 47, 58), std::string(12, ' '));
+  EXPECT_TRUE(AllAttributes(last_frame(), 10, 47, 58, attr::kYellowOnRed));
+  EXPECT_EQ(terminal_.beeps(), 0);
+  EXPECT_EQ(terminal_.restores(), 1);
+}
+
+TEST_F(SelectiveRunTest, TypedNameShowsInLightCyanInTheField) {
+  ChooseSelective();
+  terminal_.TypeText("ab");
+  terminal_.Type(kBackspace);
+  terminal_.Type(kBackspace);
+  terminal_.Type(kEsc);
+  ASSERT_EQ(Run(), kExitNormal);
+
+  const CellScreen& typing = terminal_.frames().at(terminal_.frames().size() - 3);
+  ExpectFileNameLine(typing);
+  EXPECT_EQ(RowText(typing, 10, 47, 48), "ab");
+  EXPECT_EQ(ForegroundMap(typing, 10, 47, 48), "BB");
+}
+
+TEST_F(SelectiveRunTest, LowerCaseNameWithItsExtensionFindsTheFileInAnyCase) {
+  dir_.Write("menu.mdf", testing::kSmallMenu);
+  ChooseSelective();
+  terminal_.TypeText("menu.mdf");
+  terminal_.Type(kEnter);
+  terminal_.Type(kEsc);
+  ASSERT_EQ(Run(), kExitNormal);
+
+  EXPECT_EQ(dir_.Read("menu.mdf"), testing::kSmallMenuRewritten);
+  EXPECT_EQ(dir_.Read("menu.###"), testing::kSmallMenu);
+  EXPECT_EQ(terminal_.beeps(), 0);  // no not-found box
+}
+
+TEST_F(SelectiveRunTest, EnterOnAnEmptyFieldGoesBackToTheMainPrompt) {
+  ChooseSelective();
+  terminal_.Type(kEnter);
+  terminal_.TypeText("e");
+  ASSERT_EQ(Run(), kExitNormal);
+
+  EXPECT_EQ(state().RunMode, "E");
+  EXPECT_EQ(RowText(last_frame(), 9, 18, 59), "{S}elective or {A}ll .mdf Files, {E}xit: _");
+  EXPECT_EQ(RowText(last_frame(), 10, 17, 63), std::string(47, ' '));
+  EXPECT_EQ(terminal_.beeps(), 0);
+}
+
+struct RefusedFieldKey {
+  std::string name;
+  screen::Key key;
+};
+
+class RefusedFieldKeyTest : public SelectiveRunTest,
+                            public ::testing::WithParamInterface<RefusedFieldKey> {};
+
+TEST_P(RefusedFieldKeyTest, BeepsAndAsksAgain) {
+  ChooseSelective();
+  terminal_.Type(GetParam().key);
+  terminal_.Type(kEsc);
+  ASSERT_EQ(Run(), kExitNormal);
+
+  EXPECT_EQ(terminal_.beeps(), 1);
+  EXPECT_EQ(terminal_.keys_left(), 0u);
+  ExpectFileNameLine(last_frame());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, RefusedFieldKeyTest,
+    ::testing::Values(RefusedFieldKey{"Tab", kTab}, RefusedFieldKey{"Backspace", kBackspace},
+                      RefusedFieldKey{"F1", screen::ExtendedKey(screen::ScanCode::kF1)}),
+    testing::CaseName());
+
+}  // namespace
+}  // namespace zormel::run

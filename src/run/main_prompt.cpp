@@ -1,0 +1,33 @@
+#include "rewrite/textfile/text_ops.hpp"
+#include "run/boxes.hpp"
+#include "run/directory_listing.hpp"
+#include "run/program.hpp"
+#include "screen/print_hot_keys.hpp"
+
+namespace zormel::run {
+
+Step Program::MainPrompt() {
+  auto& console = *console_;
+  CallRoutine([&] { screen::DrawBox(console, state_.ShadowChar, kPromptBox); });
+  console.MoveCursor(9, 18);
+  CallRoutine([&] {
+    screen::PrintHotKeys(console, 11, "{S}elective or {A}ll .mdf Files, {E}xit: _", 14, "");
+  });
+
+  // Empty while the prompt waits for its key.
+  state_.RunMode = "";
+  state_.RunMode = rewrite::textfile::UpperCase(console.WaitKey());
+  // A refused key just asks again: no beep, no message.
+  if (rewrite::textfile::Find(1, "SEA", state_.RunMode) == 0) return Step::kMainPrompt;
+  if (state_.RunMode == "E") return Step::kMoreNames;
+  if (state_.RunMode == "S") return Step::kFileName;
+
+  if (services_.comspec) {
+    RunListingCommand(*services_.comspec);
+  } else {
+    WriteDirectoryListing(services_.channels);
+  }
+  return Step::kReadWorkList;
+}
+
+}  // namespace zormel::run

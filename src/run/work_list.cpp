@@ -1,0 +1,56 @@
+#include "run/work_list.hpp"
+
+#include <utility>
+
+#include "rewrite/channel_numbers.hpp"
+#include "rewrite/textfile/text_ops.hpp"
+#include "run/boxes.hpp"
+#include "run/file_list.hpp"
+#include "run/program.hpp"
+
+namespace zormel::run {
+namespace {
+
+using rewrite::textfile::Find;
+using rewrite::textfile::LeftPart;
+using rewrite::textfile::RemoveBlanks;
+
+constexpr int kFirstExtensionColumn = 10;
+
+}  // namespace
+
+std::optional<std::string> ListedMenuName(std::string_view line) {
+  const int t = Find(kFirstExtensionColumn, line, "MDF");
+  if (t == 0) return std::nullopt;
+  return std::string(RemoveBlanks(LeftPart(line, t - 1)));
+}
+
+Step Program::ReadWorkList() {
+  auto& channels = services_.channels;
+  channels.OpenForReading(kWorkListName, rewrite::kReadChannel);
+  while (!channels.AtEndOfFile(rewrite::kReadChannel)) {
+    channels.ReadTextLine(rewrite::kReadChannel, state_.LineText);
+    if (auto name = ListedMenuName(state_.LineText)) CollectName(state_, std::move(*name));
+  }
+  return Step::kCloseWorkList;
+}
+
+Step Program::CloseWorkList() {
+  services_.channels.CloseChannels({rewrite::kReadChannel});
+  services_.channels.DeleteFiles(kWorkListName);
+  if (state_.FileCount != 0) {
+    // Step 80 takes one off before it takes a name, so the last name collected comes first.
+    ++state_.FileCount;
+    return Step::kNextName;
+  }
+  auto& console = *console_;
+  CallRoutine([&] { screen::DrawBox(console, state_.ShadowChar, kNoFilesBox); });
+  console.MoveCursor(20, 42);
+  console.Beep();
+  console.WriteText("< No .mdf Files Found! >");
+  console.Pause(2);
+  CallRoutine([&] { screen::DrawBox(console, state_.ShadowChar, Erasing(kNoFilesBox)); });
+  return Step::kMainPrompt;
+}
+
+}  // namespace zormel::run
