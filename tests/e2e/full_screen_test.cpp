@@ -2,6 +2,7 @@
 // terminal emulator: what the user sees and what happens to the files and the terminal.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -146,6 +147,29 @@ INSTANTIATE_TEST_SUITE_P(
                       EndingCase{"EscOnTheEmptyFileNameField", "s", "\x1b"},
                       EndingCase{"EscAfterTypingAndRubbingOut", "s", "x\x7f\x1b"}),
     CaseName{});
+
+struct SignalCase {
+  std::string name;
+  int signal_number;
+};
+
+class EndingSignalTest : public FullScreenTest, public ::testing::WithParamInterface<SignalCase> {};
+
+// Ended from outside, the program still gives the terminal back as it found it, and the last
+// screen stays in view.
+TEST_P(EndingSignalTest, GivesTheTerminalBackAndDiesOfTheSignal) {
+  ASSERT_NO_FATAL_FAILURE(StartAtMainPrompt());
+  session().Signal(GetParam().signal_number);
+  ExpectEndsWith(128 + GetParam().signal_number);
+  // The cursor went below the last row, which scrolled the screen up by one.
+  EXPECT_TRUE(session().WaitForText(8, 18, kMainPrompt)) << session().ScreenText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndingSignalTest,
+                         ::testing::Values(SignalCase{"Sigterm", SIGTERM},
+                                           SignalCase{"Sighup", SIGHUP},
+                                           SignalCase{"Sigsegv", SIGSEGV}),
+                         CaseName{});
 
 TEST_F(FullScreenTest, CtrlCAtTheMainPromptBreaksOffWith130) {
   ASSERT_NO_FATAL_FAILURE(StartAtMainPrompt());

@@ -240,6 +240,8 @@ bool PtySession::WaitForText(int row, int column, std::string_view text, Deadlin
       deadline);
 }
 
+void PtySession::Signal(int signal_number) const { ::kill(child_, signal_number); }
+
 bool PtySession::WaitForOutput(std::string_view bytes, Deadline deadline) {
   return WaitUntil([&] { return Output().find(bytes) != std::string::npos; }, deadline);
 }

@@ -60,6 +60,8 @@ class PtySession {
 
   // Changes the window size; the kernel tells the program by SIGWINCH.
   void Resize(int columns, int rows);
+  // Sends the program a signal, as another process would.
+  void Signal(int signal_number) const;
 
   // True as soon as `condition` holds; false when it still does not after `deadline`, or as
   // soon as the program has ended and all its output is in. The condition is tried again
