@@ -27,10 +27,9 @@ void OpenMenuFile(const std::string& file_name, MenuTable& menus, textfile::Chan
   menus.Clear();
 }
 
-Pass1Result MeasureNextLine(MenuTable& menus, std::string& line_text,
-                            textfile::Channels& channels) {
+Pass1Result MeasureNextLine(MenuTable& menus, textfile::Channels& channels) {
   if (channels.AtEndOfFile(kReadChannel)) return Pass1Result::kDone;
-  channels.ReadTextLine(kReadChannel, line_text);
+  const std::string_view line_text = channels.ReadTextLine(kReadChannel);
   if (line_text.empty()) return Pass1Result::kNextLine;
   switch (line_text.front()) {
     case '#':
@@ -55,14 +54,12 @@ Pass1Result MeasureNextLine(MenuTable& menus, std::string& line_text,
 }
 
 void WriteWorkFile(const std::string& file_name, const std::string& work_name, MenuTable& menus,
-                   std::string& line_text, textfile::Channels& channels,
-                   const FormatRoutine& format_menu_line) {
+                   textfile::Channels& channels, const FormatRoutine& format_menu_line) {
   channels.CloseChannels({kReadChannel});
   channels.OpenForReading(file_name, kReadChannel);
   channels.OpenForWriting(work_name, kWriteChannel);
   while (!channels.AtEndOfFile(kReadChannel)) {
-    channels.ReadTextLine(kReadChannel, line_text);
-    const std::string_view raw = line_text;
+    const std::string_view raw = channels.ReadTextLine(kReadChannel);
     const std::string_view kind = raw.substr(0, 1);
     const std::string_view text =
         raw.empty() ? raw : RemoveBlanks(RightPart(raw, static_cast<int>(raw.size()) - 1));

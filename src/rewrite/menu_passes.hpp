@@ -19,7 +19,7 @@ enum class Pass1Result { kNextLine, kDone };
 
 // Pass 1, one line: measures a selection for its menu, counts a title. Done at the end of the
 // file or at a line that begins with "#". The errors of reading a line.
-Pass1Result MeasureNextLine(MenuTable& menus, std::string& line_text, textfile::Channels& channels);
+Pass1Result MeasureNextLine(MenuTable& menus, textfile::Channels& channels);
 
 // How pass 2 has a line formatted: FormatMenuLine's arguments, handed to the caller, which runs
 // the routine under its own rules.
@@ -30,7 +30,7 @@ using FormatRoutine = std::function<void(std::string_view kind, std::string_view
 // titles, selections and explanations through format_menu_line, the rest copied. The errors
 // of closing, opening, reading and writing.
 void WriteWorkFile(const std::string& file_name, const std::string& work_name, MenuTable& menus,
-                   std::string& line_text, textfile::Channels& channels,
+                   textfile::Channels& channels,
                    const FormatRoutine& format_menu_line);
 
 // Closes both files after pass 2, the work file first. The errors of writing it out (61).

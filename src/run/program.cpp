@@ -142,8 +142,7 @@ Step Program::OpenMenuFile() {
 }
 
 Step Program::Measure() {
-  return rewrite::MeasureNextLine(state_.menus, state_.LineText, services_.channels) ==
-                 rewrite::Pass1Result::kDone
+  return rewrite::MeasureNextLine(state_.menus, services_.channels) == rewrite::Pass1Result::kDone
              ? Step::kWriteWorkFile
              : Step::kMeasureNext;
 }
@@ -151,7 +150,7 @@ Step Program::Measure() {
 Step Program::WriteWorkFile() {
   auto& channels = services_.channels;
   rewrite::WriteWorkFile(
-      state_.FileName, state_.WorkName, state_.menus, state_.LineText, channels,
+      state_.FileName, state_.WorkName, state_.menus, channels,
       [this, &channels](std::string_view kind, std::string_view text, int width, int mode,
                         int limit) {
         CallRoutine([&] { rewrite::FormatMenuLine(kind, text, width, mode, limit, channels); });

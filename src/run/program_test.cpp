@@ -30,8 +30,7 @@ class FailingRenames : public DirectoryCalls {
  public:
   FailingRenames(int failing_from, int error) : failing_from_(failing_from), error_(error) {}
 
-  int RenameNoReplace(const std::filesystem::path& from,
-                      const std::filesystem::path& to) override {
+  int RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) override {
     if (++renames_ >= failing_from_) return error_;
     return DirectoryCalls::RenameNoReplace(from, to);
   }
@@ -69,8 +68,7 @@ class CommandLineRun : public ::testing::Test {
     std::string all;
     for (const auto& name : names) {
       all += name + "=" +
-             (std::filesystem::is_directory(dir_.path() / name) ? "<DIR>" : dir_.Read(name)) +
-             ";";
+             (std::filesystem::is_directory(dir_.path() / name) ? "<DIR>" : dir_.Read(name)) + ";";
     }
     return all;
   }
@@ -101,10 +99,8 @@ constexpr std::string_view kMenu =
     "last line without an end";
 
 const std::string kRewrittenMenu =
-    "* Loose selection \r\n" +
-    ("%" + Blanks(30) + "Main Menu" + Blanks(31) + "\r\n") +
-    ("* Word" + Blanks(9) + " \r\n") +
-    ("* Spreadsheet" + Blanks(2) + " \r\n") +
+    "* Loose selection \r\n" + ("%" + Blanks(30) + "Main Menu" + Blanks(31) + "\r\n") +
+    ("* Word" + Blanks(9) + " \r\n") + ("* Spreadsheet" + Blanks(2) + " \r\n") +
     ("* Games" + Blanks(8) + " \r\n") +
     ("?" + Blanks(12) + "Starts the word processor" + Blanks(13) + "\r\n") +
     " *indented stays\r\n"
@@ -115,9 +111,7 @@ const std::string kRewrittenMenu =
     "*   \r\n"
     "#End of measured part\r\n"
     "* Longer one after hash \r\n" +
-    ("%" + Blanks(70) + "\r\n") +
-    "* x \r\n" +
-    ("?" + Blanks(50) + "\r\n") +
+    ("%" + Blanks(70) + "\r\n") + "* x \r\n" + ("?" + Blanks(50) + "\r\n") +
     "last line without an end\r\n";
 
 TEST_F(CommandLineRun, RewritesEveryKindOfLineAndKeepsTheOriginalAsBackup) {
@@ -150,8 +144,8 @@ TEST_F(CommandLineRun, EveryMenuHasItsOwnWidthHoweverManyThereAre) {
     const bool outer = width <= 48;
     expected += "%" + Blanks(70) + "\r\n";
     expected += "*" + std::string(outer ? " " : "") + selection + (outer ? " " : "") + "\r\n";
-    expected += "*" + std::string(outer ? " " : "") + "s" + Blanks(width - 1) +
-                (outer ? " " : "") + "\r\n";
+    expected +=
+        "*" + std::string(outer ? " " : "") + "s" + Blanks(width - 1) + (outer ? " " : "") + "\r\n";
   }
   dir_.Write("MANY.MDF", menu);
   ExpectSilentSuccess(Run({"many"}));
@@ -170,8 +164,8 @@ TEST_F(CommandLineRun, LaterRewritesLeaveTheBackupAlone) {
   ASSERT_EQ(::stat("MENU.###", &after), 0);
   EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
   EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
-  EXPECT_EQ(Files(), "MENU.###=%First\r\n;MENU.MDF=%" + Blanks(32) + "Second" + Blanks(32) +
-                         "\r\n;");
+  EXPECT_EQ(Files(),
+            "MENU.###=%First\r\n;MENU.MDF=%" + Blanks(32) + "Second" + Blanks(32) + "\r\n;");
 
   // Without a backup the next rewrite makes a new one from the text at that time.
   std::filesystem::remove(dir_.path() / "MENU.###");
@@ -209,7 +203,8 @@ TEST_F(CommandLineRun, FailuresWhileRewritingLeaveTheMenuFileAndMakeNoBackup) {
   const std::string longest(32767, 'L');
   const Case cases[] = {
       {"title of 71", "%ok\r\n*x\r\n%" + std::string(71, 'T') + "\r\nrest\r\n",
-       "Error  5  Occurred @ Line  32767 \n", "%" + Blanks(34) + "ok" + Blanks(34) + "\r\n* x \r\n"},
+       "Error  5  Occurred @ Line  32767 \n",
+       "%" + Blanks(34) + "ok" + Blanks(34) + "\r\n* x \r\n"},
       {"explanation of 51", "?" + std::string(51, 'e') + "\r\n",
        "Error  5  Occurred @ Line  32767 \n", ""},
       {"line of 32768 in pass 1", "%x\r\n" + longest + "L\r\n", "Error  5  Occurred @ Line  110 \n",
@@ -340,7 +335,8 @@ TEST_F(CommandLineRun, BadBytesPassThroughOrAreDroppedAsOnDos) {
   const std::string menu = std::string("%T\0i\0t\0l\0e\r\n", 13) +
                            "\xB5\xCD\xDB cp437\r\n"
                            "*\x01\x02\r\n"
-                           "before\x1A" "after\r\n";
+                           "before\x1A"
+                           "after\r\n";
   dir_.Write("BIN.MDF", menu);
   ExpectSilentSuccess(Run({"bin"}));
   EXPECT_EQ(dir_.Read("BIN.MDF"), "%" + Blanks(32) + "Title" + Blanks(33) + "\r\n" +

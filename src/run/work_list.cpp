@@ -29,7 +29,7 @@ Step Program::ReadWorkList() {
   auto& channels = services_.channels;
   channels.OpenForReading(kWorkListName, rewrite::kReadChannel);
   while (!channels.AtEndOfFile(rewrite::kReadChannel)) {
-    channels.ReadTextLine(rewrite::kReadChannel, state_.LineText);
+    state_.LineText = channels.ReadTextLine(rewrite::kReadChannel);
     if (auto name = ListedMenuName(state_.LineText)) CollectName(state_, std::move(*name));
   }
   return Step::kCloseWorkList;

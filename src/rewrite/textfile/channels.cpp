@@ -110,10 +110,10 @@ bool Channels::AtEndOfFile(int channel) {
   return reader->AtEndOfFile();
 }
 
-void Channels::ReadTextLine(int channel, std::string& line) {
+std::string_view Channels::ReadTextLine(int channel) {
   auto* reader = std::get_if<TextReader>(&ChannelInUse(channel).file);
   if (reader == nullptr) throw Failure(ErrorNumber::kInputPastEndOfFile);
-  reader->ReadTextLine(line);
+  return reader->ReadTextLine();
 }
 
 void Channels::WriteTextLine(int channel, std::initializer_list<std::string_view> parts) {

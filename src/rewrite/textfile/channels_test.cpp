@@ -28,10 +28,9 @@ class ChannelsTest : public ::testing::Test {
  protected:
   std::string ReadLines(const std::string& name) {
     channels_.OpenForReading(name, 1);
-    std::string all, line;
+    std::string all;
     while (!channels_.AtEndOfFile(1)) {
-      channels_.ReadTextLine(1, line);
-      all += line + "|";
+      all += std::string(channels_.ReadTextLine(1)) + "|";
     }
     channels_.CloseChannels({1});
     return all;
@@ -118,8 +117,7 @@ TEST_F(ChannelsTest, AFileWithoutWritePermissionIsReadOnlyEvenForRoot) {
   EXPECT_EQ(ReadLines("RO.MDF"), "kept|");
   EXPECT_EQ(FailureOf([&] { channels_.OpenForWriting("RO.MDF", 2); }),
             ErrorNumber::kPathFileAccessError);
-  EXPECT_EQ(FailureOf([&] { channels_.DeleteFiles("RO.MDF"); }),
-            ErrorNumber::kPathFileAccessError);
+  EXPECT_EQ(FailureOf([&] { channels_.DeleteFiles("RO.MDF"); }), ErrorNumber::kPathFileAccessError);
   EXPECT_EQ(dir_.Read("RO.MDF"), "kept\r\n");
 }
 
@@ -139,10 +137,8 @@ TEST_F(ChannelsTest, ChannelRules) {
   EXPECT_EQ(FailureOf([&] { channels_.RenameFile("A.MDF", "B.MDF"); }),
             ErrorNumber::kFileAlreadyOpen);
   channels_.OpenForWriting("B.TXT", 2);
-  std::string line;
   EXPECT_EQ(FailureOf([&] { channels_.AtEndOfFile(2); }), ErrorNumber::kBadFileMode);
-  EXPECT_EQ(FailureOf([&] { channels_.ReadTextLine(2, line); }),
-            ErrorNumber::kInputPastEndOfFile);
+  EXPECT_EQ(FailureOf([&] { channels_.ReadTextLine(2); }), ErrorNumber::kInputPastEndOfFile);
   // Channels not open are passed over.
   channels_.CloseChannels({1, 2, 7});
   channels_.CloseChannels({1, 2});

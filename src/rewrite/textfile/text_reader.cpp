@@ -16,9 +16,8 @@ namespace {
 
 constexpr char kCarriageReturn = 13;
 constexpr char kLineFeed = 10;
-constexpr char kEndOfText = 26;  // Ctrl-Z
 
-// Every byte that needs a second look is 26 or below; the rest are copied in runs.
+// Every byte that needs a second look is 26 or below.
 bool IsOrdinary(char c) { return static_cast<unsigned char>(c) > 26; }
 
 // The end of the run of ordinary bytes that starts at `from`. Eight bytes at a time: in
@@ -56,41 +55,59 @@ bool TextReader::Refill() {
   return !ended_;
 }
 
-bool TextReader::AtEndOfFile() {
-  if (!Fill()) return true;
-  if (buffer_[position_] == kEndOfText) ended_ = true;
-  return ended_;
+void TextReader::Spill(std::size_t start, std::size_t end) {
+  spill_.append(buffer_.get() + start, end - start);
+  spilled_ = true;
 }
 
-void TextReader::ReadTextLine(std::string& line) {
+std::string_view TextReader::ReadTextLine() {
   if (AtEndOfFile()) throw Failure(ErrorNumber::kInputPastEndOfFile);
-  line.clear();
-  while (Fill()) {
-    const char* const data = buffer_.get();
-    const std::size_t run_end = EndOfOrdinaryRun(data, position_, filled_);
-    if (line.size() + (run_end - position_) > static_cast<std::size_t>(kMaxTextLength)) {
+  spill_.clear();
+  spilled_ = false;
+  // Most lines lie whole in the buffer and are handed out as a part of it, uncopied.
+  const char* const data = buffer_.get();
+  std::size_t start = position_;
+  const auto line_until = [&](std::size_t end) -> std::string_view {
+    if (!spilled_) return {data + start, end - start};
+    Spill(start, end);
+    return spill_;
+  };
+  for (;;) {
+    position_ = EndOfOrdinaryRun(data, position_, filled_);
+    if (spill_.size() + (position_ - start) > static_cast<std::size_t>(kMaxTextLength)) {
       throw Failure(ErrorNumber::kIllegalFunctionCall);
     }
-    line.append(data + position_, run_end - position_);
-    position_ = run_end;
-    if (position_ == filled_) continue;
-
-    const char c = data[position_];
-    if (c == kEndOfText) {
-      ended_ = true;
-      return;
+    if (position_ == filled_) {
+      Spill(start, position_);
+      if (!Refill()) return spill_;  // the file's end ends the last line
+      start = 0;
+      continue;
     }
-    ++position_;
-    if (c == kLineFeed) return;
-    if (c == kCarriageReturn) {
-      if (Fill() && buffer_[position_] == kLineFeed) ++position_;
-      return;
+    const std::size_t end = position_;
+    const char c = data[position_++];
+    switch (c) {
+      case kEndOfText:
+        ended_ = true;
+        return line_until(end);
+      case kLineFeed:
+        return line_until(end);
+      case kCarriageReturn:
+        if (position_ < filled_) {
+          if (data[position_] == kLineFeed) ++position_;
+          return line_until(end);
+        }
+        // The CR ends the buffer; its LF, if there is one, comes with the next buffer.
+        Spill(start, end);
+        if (Refill() && data[position_] == kLineFeed) ++position_;
+        return spill_;
+      case '\0':
+        Spill(start, end);
+        start = position_;
+        break;
+      default:
+        // Any other byte below 27 belongs to the text; the next run goes on from it.
+        break;
     }
-    if (c == '\0') continue;
-    if (line.size() == static_cast<std::size_t>(kMaxTextLength)) {
-      throw Failure(ErrorNumber::kIllegalFunctionCall);
-    }
-    line.push_back(c);
   }
 }
 

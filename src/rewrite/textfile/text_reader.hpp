@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "rewrite/textfile/unique_fd.hpp"
 
@@ -18,13 +19,24 @@ class TextReader {
 
   // True when no further character can be read: the file's end, or a Ctrl-Z next.
   // Raises the error of a failed read (57 and the disk failures).
-  bool AtEndOfFile();
+  bool AtEndOfFile() {
+    if (!Fill()) return true;
+    if (buffer_[position_] == kEndOfText) ended_ = true;
+    return ended_;
+  }
 
-  // The next line into `line`, without its line end and untrimmed. Error 62 at the end of the
-  // text; error 5 for a line longer than 32,767 characters; the error of a failed read.
-  void ReadTextLine(std::string& line);
+  // The next line, without its line end and untrimmed; the text stays valid until the next
+  // read. Error 62 at the end of the text; error 5 for a line longer than 32,767 characters;
+  // the error of a failed read.
+  std::string_view ReadTextLine();
 
  private:
+  static constexpr char kEndOfText = 26;  // Ctrl-Z
+
+  // Moves the part of the line that lies in the buffer into spill_, before the buffer is
+  // filled anew or where a dropped byte splits the line.
+  void Spill(std::size_t start, std::size_t end);
+
   // Makes at least one byte available unless the text has ended; false at the end.
   bool Fill() { return !ended_ && (position_ < filled_ || Refill()); }
   bool Refill();
@@ -34,6 +46,9 @@ class TextReader {
   std::size_t position_ = 0;
   std::size_t filled_ = 0;
   bool ended_ = false;
+  // The line read last, when it could not be handed out as a part of the buffer.
+  std::string spill_;
+  bool spilled_ = false;
 };
 
 }  // namespace zormel::rewrite::textfile

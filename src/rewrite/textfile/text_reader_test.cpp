@@ -18,11 +18,7 @@ std::vector<std::string> ReadAll(const std::string& bytes) {
   dir.Write("TEXT", bytes);
   TextReader reader(UniqueFd(::open("TEXT", O_RDONLY)));
   std::vector<std::string> lines;
-  std::string line;
-  while (!reader.AtEndOfFile()) {
-    reader.ReadTextLine(line);
-    lines.push_back(line);
-  }
+  while (!reader.AtEndOfFile()) lines.emplace_back(reader.ReadTextLine());
   return lines;
 }
 
@@ -33,7 +29,9 @@ TEST(TextReader, LineEndsAndEndOfText) {
       {"one\r\ntwo\r\nthree\r\n", {"one", "two", "three"}},
       {"last line without an end", {"last line without an end"}},
       {"a\r\n\x1A", {"a"}},
-      {"a\r\nb\x1A" "hidden\r\n", {"a", "b"}},
+      {"a\r\nb\x1A"
+       "hidden\r\n",
+       {"a", "b"}},
       {"a\r\r\nb", {"a", "", "b"}},
       {"cr\ronly\r", {"cr", "only"}},
       {"unix\nlines\n", {"unix", "lines"}},
@@ -43,30 +41,64 @@ TEST(TextReader, LineEndsAndEndOfText) {
       {std::string("\0\0", 2), {""}},
       {"tab\tand \x01\x1B\x7F\xFE stay\r\n", {"tab\tand \x01\x1B\x7F\xFE stay"}},
       {"", {}},
-      {"\x1A" "after", {}},
+      {"\x1A"
+       "after",
+       {}},
   };
   for (const auto& [bytes, lines] : cases) {
     EXPECT_EQ(ReadAll(bytes), lines) << ::testing::PrintToString(bytes);
   }
 }
 
-TEST(TextReader, LinesCrossBufferBoundaries) {
-  // A CR at the very end of one buffer and its LF at the start of the next make one line end.
-  const std::string filler_line(98, 'f');
-  std::string bytes;
-  Lines expected;
-  while (bytes.size() + 100 < kReadBufferSize) {
-    bytes += filler_line + "\r\n";
-    expected.push_back(filler_line);
+// Lines of filler, LF-ended, that stop `offset` bytes before the end of the first buffer, so
+// that what follows them straddles the boundary.
+std::pair<std::string, Lines> FilledUpTo(std::size_t offset) {
+  std::pair<std::string, Lines> filled;
+  while (filled.first.size() + 200 + offset <= kReadBufferSize) {
+    filled.second.emplace_back(99, 'f');
+    filled.first += filled.second.back() + "\n";
   }
-  const std::string last(kReadBufferSize - 1 - bytes.size(), 'x');
-  bytes += last + "\r\nnext\r\n";
-  expected.push_back(last);
-  expected.push_back("next");
-  EXPECT_EQ(ReadAll(bytes), expected);
+  filled.second.emplace_back(kReadBufferSize - offset - filled.first.size() - 1, 'g');
+  filled.first += filled.second.back() + "\n";
+  return filled;
+}
 
+// The lines read after the filler, so that a failure shows only them.
+Lines AfterFiller(const Lines& all, std::size_t filler_lines) {
+  return Lines(all.begin() + static_cast<std::ptrdiff_t>(std::min(filler_lines, all.size())),
+               all.end());
+}
+
+TEST(TextReader, LinesCrossBufferBoundaries) {
+  struct Case {
+    const char* what;
+    std::size_t offset;  // bytes of the first buffer left for the tail
+    std::string tail;
+    Lines lines;
+  };
   const std::string long_line(300, 'y');
-  EXPECT_EQ(ReadAll(long_line + "\r\n"), Lines{long_line});
+  const Case cases[] = {
+      {"CR last in the buffer, LF first in the next", 3, "ab\r\nnext\r\n", {"ab", "next"}},
+      {"CR last in the buffer, no LF after it", 3, "ab\rnext", {"ab", "next"}},
+      {"CR last in the file", 3, "ab\r", {"ab"}},
+      {"a line across the boundary", 10, long_line + "\r\n", {long_line}},
+      {"a NUL at the boundary", 3, std::string("ab\0cd\r\n", 7), {"abcd"}},
+      {"NULs on both sides", 2, std::string("a\0\0b\0\r\n", 7), {"ab"}},
+      {"Ctrl-Z after the boundary",
+       2,
+       "ab\x1A"
+       "hidden",
+       {"ab"}},
+  };
+  for (const auto& c : cases) {
+    const auto [filler, filler_lines] = FilledUpTo(c.offset);
+    ASSERT_EQ(filler.size(), kReadBufferSize - c.offset);
+    const Lines all = ReadAll(filler + c.tail);
+    EXPECT_EQ(Lines(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(filler_lines.size())),
+              filler_lines)
+        << c.what;
+    EXPECT_EQ(AfterFiller(all, filler_lines.size()), c.lines) << c.what;
+  }
 }
 
 TEST(TextReader, LongestLineIsTakenAndOneMoreIsError5) {
@@ -74,6 +106,9 @@ TEST(TextReader, LongestLineIsTakenAndOneMoreIsError5) {
   EXPECT_EQ(ReadAll(longest + "\r\n"), Lines{longest});
   // Dropped NUL bytes do not count.
   EXPECT_EQ(ReadAll(longest + std::string(3, '\0') + "\r\n"), Lines{longest});
+  // Nor does it matter where the buffer ends.
+  const auto [filler, filler_lines] = FilledUpTo(100);
+  EXPECT_EQ(AfterFiller(ReadAll(filler + longest + "\r\n"), filler_lines.size()), Lines{longest});
   try {
     ReadAll(longest + "L\r\n");
     FAIL() << "no failure";
@@ -86,11 +121,10 @@ TEST(TextReader, ReadingPastTheEndIsError62) {
   const testing::TempDir dir;
   dir.Write("TEXT", "only\x1A");
   TextReader reader(UniqueFd(::open("TEXT", O_RDONLY)));
-  std::string line;
-  reader.ReadTextLine(line);
+  EXPECT_EQ(reader.ReadTextLine(), "only");
   EXPECT_TRUE(reader.AtEndOfFile());
   try {
-    reader.ReadTextLine(line);
+    reader.ReadTextLine();
     FAIL() << "no failure";
   } catch (const Failure& failure) {
     EXPECT_EQ(failure.error_number(), ErrorNumber::kInputPastEndOfFile);
