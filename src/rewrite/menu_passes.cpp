@@ -27,29 +27,30 @@ void OpenMenuFile(const std::string& file_name, MenuTable& menus, textfile::Chan
   menus.Clear();
 }
 
-Pass1Result MeasureNextLine(MenuTable& menus, textfile::Channels& channels) {
-  if (channels.AtEndOfFile(kReadChannel)) return Pass1Result::kDone;
-  const std::string_view line_text = channels.ReadTextLine(kReadChannel);
-  if (line_text.empty()) return Pass1Result::kNextLine;
-  switch (line_text.front()) {
-    case '#':
-      return Pass1Result::kDone;
-    case '%':
-      ++menus.pass1_MenuIndex;
-      if (menus.MenuWidth.size() <= static_cast<std::size_t>(menus.pass1_MenuIndex)) {
-        menus.MenuWidth.resize(static_cast<std::size_t>(menus.pass1_MenuIndex) + 1, 0);
+void MeasureMenus(MenuTable& menus, textfile::Channels& channels) {
+  while (!channels.AtEndOfFile(kReadChannel)) {
+    const std::string_view line_text = channels.ReadTextLine(kReadChannel);
+    if (line_text.empty()) continue;
+    switch (line_text.front()) {
+      case '#':
+        return;
+      case '%':
+        ++menus.pass1_MenuIndex;
+        if (menus.MenuWidth.size() <= static_cast<std::size_t>(menus.pass1_MenuIndex)) {
+          menus.MenuWidth.resize(static_cast<std::size_t>(menus.pass1_MenuIndex) + 1, 0);
+        }
+        break;
+      case '*': {
+        // Blanks between the "*" and the first word count here; pass 2 drops them, so no text
+        // before the first "#" line is ever longer than its menu's width.
+        const auto n = static_cast<std::int16_t>(RemoveTrailingBlanks(line_text).size() - 1);
+        std::int16_t& width = menus.MenuWidth[static_cast<std::size_t>(menus.pass1_MenuIndex)];
+        width = std::max(width, n);
+        break;
       }
-      return Pass1Result::kNextLine;
-    case '*': {
-      // Blanks between the "*" and the first word count here; pass 2 drops them, so no text
-      // before the first "#" line is ever longer than its menu's width.
-      const auto n = static_cast<std::int16_t>(RemoveTrailingBlanks(line_text).size() - 1);
-      std::int16_t& width = menus.MenuWidth[static_cast<std::size_t>(menus.pass1_MenuIndex)];
-      width = std::max(width, n);
-      return Pass1Result::kNextLine;
+      default:
+        break;
     }
-    default:
-      return Pass1Result::kNextLine;
   }
 }
 

@@ -15,11 +15,9 @@ namespace zormel::rewrite {
 // Opens the menu file for reading and clears the table. The errors of OpenForReading.
 void OpenMenuFile(const std::string& file_name, MenuTable& menus, textfile::Channels& channels);
 
-enum class Pass1Result { kNextLine, kDone };
-
-// Pass 1, one line: measures a selection for its menu, counts a title. Done at the end of the
-// file or at a line that begins with "#". The errors of reading a line.
-Pass1Result MeasureNextLine(MenuTable& menus, textfile::Channels& channels);
+// Pass 1: measures every selection for its menu and counts the titles, up to the end of the
+// file or the first line that begins with "#". The errors of reading a line.
+void MeasureMenus(MenuTable& menus, textfile::Channels& channels);
 
 // How pass 2 has a line formatted: FormatMenuLine's arguments, handed to the caller, which runs
 // the routine under its own rules.
@@ -30,8 +28,7 @@ using FormatRoutine = std::function<void(std::string_view kind, std::string_view
 // titles, selections and explanations through format_menu_line, the rest copied. The errors
 // of closing, opening, reading and writing.
 void WriteWorkFile(const std::string& file_name, const std::string& work_name, MenuTable& menus,
-                   textfile::Channels& channels,
-                   const FormatRoutine& format_menu_line);
+                   textfile::Channels& channels, const FormatRoutine& format_menu_line);
 
 // Closes both files after pass 2, the work file first. The errors of writing it out (61).
 void CloseMenuFiles(textfile::Channels& channels);

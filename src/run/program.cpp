@@ -69,8 +69,6 @@ Step Program::Perform(Step step) {
       return OpenMenuFile();
     case Step::kMeasure:
       return Measure();
-    case Step::kMeasureNext:
-      return Step::kMeasure;
     case Step::kWriteWorkFile:
       return WriteWorkFile();
     case Step::kCloseFiles:
@@ -83,11 +81,13 @@ Step Program::Perform(Step step) {
       return MoreNames();
     case Step::kEnd:
       return End();
+    case Step::kMeasureNext:
     case Step::kClearWidths:
     case Step::kTrap:
       break;
   }
-  // Step 160 is part of step 100, and the trap is entered only by a failure.
+  // Step 120 is pass 1's way back to the next line of step 110 and step 160 is part of step
+  // 100; the trap is entered only by a failure.
   throw std::logic_error("no step of its own: " + std::to_string(LabelOf(step)));
 }
 
@@ -142,9 +142,8 @@ Step Program::OpenMenuFile() {
 }
 
 Step Program::Measure() {
-  return rewrite::MeasureNextLine(state_.menus, services_.channels) == rewrite::Pass1Result::kDone
-             ? Step::kWriteWorkFile
-             : Step::kMeasureNext;
+  rewrite::MeasureMenus(state_.menus, services_.channels);
+  return Step::kWriteWorkFile;
 }
 
 Step Program::WriteWorkFile() {
