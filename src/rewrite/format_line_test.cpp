@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 #include "rewrite/channel_numbers.hpp"
@@ -80,8 +81,10 @@ TEST(FormatMenuLine, TooLongForItsFieldIsError5AndWritesNothing) {
       {"explanation of 60", "?", std::string(60, 'e'), 50, kCentreMode, 50, ""},
       {"negative width, centre", "?", "", -1, kCentreMode, 50, ""},
       {"negative width, block", "*", "x", -1, kBlockMode, 50, ""},
-      {"a block joined past the longest text", "*", std::string(20000, 's'), 20000, kBlockMode,
-       50, ""},
+      {"a block joined past the longest text", "*", std::string(20000, 's'), 20000, kBlockMode, 50,
+       ""},
+      {"the lowest width, centre", "%", "x", INT_MIN, kCentreMode, 70, ""},
+      {"the highest width, block", "*", "x", INT_MAX, kBlockMode, 50, ""},
   };
   for (const auto& c : cases) {
     try {
