@@ -28,7 +28,8 @@ void FormatMenuLine(std::string_view kind, std::string_view text, int width, int
   if (mode == kBlockMode) {
     // The field is the text joined to `width` blanks, then cut to `width`; the join has the
     // runtime's limit on the length of a text.
-    if (length + std::max(width, 0) > textfile::kMaxTextLength) {
+    // Compared this way round so that no width, however large, overflows the sum.
+    if (std::max(width, 0) > textfile::kMaxTextLength - length) {
       throw textfile::Failure(textfile::ErrorNumber::kIllegalFunctionCall);
     }
     const std::string_view fill = Blanks(width - std::min(length, std::max(width, 0)));
@@ -40,6 +41,9 @@ void FormatMenuLine(std::string_view kind, std::string_view text, int width, int
     }
     return;
   }
+  // The blanks of a negative count fail, as the runtime's did; refused before the subtraction,
+  // which could overflow for a width far below zero.
+  if (length > width) throw textfile::Failure(textfile::ErrorNumber::kIllegalFunctionCall);
   const int d = width - length;
   const std::string_view left = Blanks(HalfRoundedToEven(d));
   const std::string_view right = Blanks(d - HalfRoundedToEven(d));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 #include "rewrite/channel_numbers.hpp"
@@ -82,6 +83,8 @@ TEST(FormatMenuLine, TooLongForItsFieldIsError5AndWritesNothing) {
       {"negative width, block", "*", "x", -1, kBlockMode, 50, ""},
       {"a block joined past the longest text", "*", std::string(20000, 's'), 20000, kBlockMode, 50,
        ""},
+      {"the lowest width, centre", "%", "x", INT_MIN, kCentreMode, 70, ""},
+      {"the highest width, block", "*", "x", INT_MAX, kBlockMode, 50, ""},
   };
   for (const auto& c : cases) {
     try {
