@@ -1,3 +1,6 @@
+# shellcheck shell=bash
+# Variables set here are read by the scripts that source this file.
+# shellcheck disable=SC2034
 # Shared by the reliability scripts: arguments, the program under test, a scratch directory,
 # and the count of broken invariants. Sourced, not run.
 
