@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -49,6 +50,10 @@ std::unique_ptr<zormel::screen::Terminal> OpenControllingTerminal(
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A write past the file-size limit (ulimit -f) must fail like a full disk, so that the trap
+  // reports error 61 and the menu file stays as it was; by default the signal would end the
+  // program with nothing said.
+  std::signal(SIGXFSZ, SIG_IGN);
   const std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + argc);
   if (arguments.size() == 1 && arguments[0] == "--help") {
     std::cout << kUsage;

@@ -5,24 +5,26 @@
 
 #include <cerrno>
 #include <chrono>
+#include <system_error>
 #include <thread>
+
+#include "screen/terminal_guard.hpp"
 
 namespace zormel::screen {
 
 void WaitForOneKey(int fd) {
-  termios saved{};
-  if (::tcgetattr(fd, &saved) != 0) return;
-  termios raw = saved;
-  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  ::tcsetattr(fd, TCSANOW, &raw);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  ::tcflush(fd, TCIFLUSH);
-  char key;
-  while (::read(fd, &key, 1) < 0 && errno == EINTR) {
+  try {
+    // The guard gives the modes back also when a signal ends the program during the wait;
+    // Ctrl+C is then one more key, as it was at this prompt on DOS.
+    const TerminalGuard guard(fd, fd);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ::tcflush(fd, TCIFLUSH);
+    char key;
+    while (::read(fd, &key, 1) < 0 && errno == EINTR) {
+    }
+  } catch (const std::system_error&) {
+    // Not a terminal: there is no key to wait for.
   }
-  ::tcsetattr(fd, TCSANOW, &saved);
 }
 
 }  // namespace zormel::screen

@@ -1,5 +1,6 @@
 // The built program, run the way a shell runs it.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <string>
@@ -53,6 +54,41 @@ TEST(CommandLine, TheFatalReportGoesToRedirectedOutputWithoutWaiting) {
   EXPECT_EQ(fatal.out,
             "\r\nFile already exists in line 16000 of module ZORMEL   at address 3E80:003A\r\n");
   EXPECT_EQ(fatal.err, "");
+}
+
+// Lowers the soft file-size limit that a program started meanwhile inherits.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &lowered);
+  }
+  ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &saved_); }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+};
+
+TEST(CommandLine, AWriteOverTheFileSizeLimitIsReportedAsAFullDisk) {
+  const TempDir dir;
+  std::string menu;
+  for (int line = 0; line < 100; ++line) menu += "plain line " + std::string(90, 'x') + "\r\n";
+  dir.Write("MENU.MDF", menu);
+  ProcessResult result;
+  {
+    // Less than the work file needs; its one buffer goes out when it is closed.
+    const FileSizeLimit limit(4096);
+    result = RunZormel({"menu"});
+  }
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.err, "Error  61  Occurred @ Line  140 \n");
+  EXPECT_EQ(dir.Read("MENU.MDF"), menu);
+  EXPECT_FALSE(dir.Exists("MENU.###"));
+  EXPECT_EQ(std::filesystem::file_size("MENU.WRK"), 4096u);
 }
 
 }  // namespace
