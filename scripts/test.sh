@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the tests need (only what is missing), then builds and runs every test twice:
-# the debug build, and the build with AddressSanitizer and UndefinedBehaviorSanitizer.
+# the debug build, and the build with AddressSanitizer and UndefinedBehaviorSanitizer. Then the
+# short runs of the fuzzers and of the reliability scripts.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,3 +13,8 @@ for preset in debug asan; do
   cmake --build --preset "$preset"
   ctest --preset "$preset"
 done
+
+echo "== fuzzers, 20 seconds each"
+fuzz/run_fuzzers.sh 20
+echo "== reliability, short runs"
+reliability/ci.sh build/debug/zormel
