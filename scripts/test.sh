@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the tests need (only what is missing), then builds and runs every test twice:
 # the debug build, and the build with AddressSanitizer and UndefinedBehaviorSanitizer. Then the
-# short runs of the fuzzers and of the reliability scripts.
+# static checks, the short runs of the fuzzers and of the reliability scripts, and the Debian
+# package installed and removed again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,7 +15,11 @@ for preset in debug asan; do
   ctest --preset "$preset"
 done
 
+echo "== static checks"
+scripts/lint.sh
 echo "== fuzzers, 20 seconds each"
 fuzz/run_fuzzers.sh 20
 echo "== reliability, short runs"
 reliability/ci.sh build/debug/zormel
+echo "== the Debian package"
+scripts/package_test.sh

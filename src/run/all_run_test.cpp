@@ -116,7 +116,7 @@ TEST_F(AllRunTest, MoreThan64NamesAreEachTakenOnceInTheReverseOrderOfTheListing)
   for (int i = 129; i >= 0; --i) {
     std::snprintf(name, sizeof name, "D%03d.MDF", i);
     std::filesystem::create_directory(name);
-    expected.push_back(name);
+    expected.emplace_back(name);
   }
   ChooseAll();
   ASSERT_EQ(Run(), kExitNormal);

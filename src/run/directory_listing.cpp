@@ -198,7 +198,8 @@ void WriteDirectoryListing(rewrite::textfile::Channels& channels) {
   entries.push_back(Entry{std::string(kWorkListName), false, 0, std::time(nullptr)});
 
   channels.OpenForWriting(kWorkListName, rewrite::kWriteChannel);
-  for (const std::string& line : ListingLines(std::move(entries))) {
+  const std::vector<std::string> lines = ListingLines(std::move(entries));
+  for (const std::string& line : lines) {
     channels.WriteTextLine(rewrite::kWriteChannel, {line});
   }
   channels.CloseChannels({rewrite::kWriteChannel});

@@ -43,7 +43,7 @@ class FailingRenames : public DirectoryCalls {
 
 class CommandLineRun : public ::testing::Test {
  protected:
-  Outcome Run(std::vector<std::string_view> arguments, DirectoryCalls* calls = nullptr) {
+  Outcome Run(const std::vector<std::string_view>& arguments, DirectoryCalls* calls = nullptr) {
     DirectoryCalls real_calls;
     rewrite::textfile::Channels channels(calls ? *calls : real_calls);
     std::ostringstream out, err;
@@ -332,7 +332,7 @@ TEST_F(CommandLineRun, TheFatalReportWaitsForAKeyOnlyAtAnAttendedConsole) {
 }
 
 TEST_F(CommandLineRun, BadBytesPassThroughOrAreDroppedAsOnDos) {
-  const std::string menu = std::string("%T\0i\0t\0l\0e\r\n", 13) +
+  const std::string menu = std::string("%T\0i\0t\0l\0e\r\n", 12) +
                            "\xB5\xCD\xDB cp437\r\n"
                            "*\x01\x02\r\n"
                            "before\x1A"

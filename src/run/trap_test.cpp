@@ -45,7 +45,7 @@ TEST_F(ScreenTrapTest, MissingMenuFileShowsTheNotFoundBoxForTwoSeconds) {
   // Late enough not to end the box's pause.
   terminal_.Type(kEsc, 10s);
   std::vector<std::chrono::duration<double>> shown_at;
-  terminal_.on_present = [&](const CellScreen&) { shown_at.push_back(terminal_.elapsed()); };
+  terminal_.on_present = [&](const CellScreen&) { shown_at.emplace_back(terminal_.elapsed()); };
   ASSERT_EQ(Run(), kExitNormal);
 
   const CellScreen* box = FrameShowing(terminal_, kNotFoundText);

@@ -82,13 +82,15 @@ constexpr Utf8Glyph EncodeUtf8(char32_t code_point) {
   return glyph;
 }
 
-constexpr std::array<Utf8Glyph, 256> kUtf8Glyphs = [] {
+constexpr std::array<Utf8Glyph, 256> EncodeAllUtf8() {
   std::array<Utf8Glyph, 256> glyphs{};
   for (std::size_t code = 0; code < glyphs.size(); ++code) {
     glyphs[code] = EncodeUtf8(kCodePoints[code]);
   }
   return glyphs;
-}();
+}
+
+constexpr std::array<Utf8Glyph, 256> kUtf8Glyphs = EncodeAllUtf8();
 
 constexpr std::array<char, 256> kAsciiGlyphs = [] {
   static_assert(kAsciiControls.size() == 32 && kAsciiHigh.size() == 128);

@@ -30,7 +30,7 @@ struct DecodeCase {
 };
 
 const std::vector<DecodeCase>& DecodeCases() {
-  static const std::vector<DecodeCase> cases = {
+  static const std::vector<DecodeCase> kCases = {
       {"printable", "aZ~ ", {"a", "Z", "~", " "}},
       {"enter_cr", "\r", {"\r"}},
       {"enter_lf", "\n", {"\r"}},
@@ -88,7 +88,7 @@ const std::vector<DecodeCase>& DecodeCases() {
       {"runaway_parameters", "\x1b[" + std::string(40, '1') + "~q", {"q"}},
       {"mixed", "ab\x1b[Ac\x1bOQ", {"a", "b", kUp, "c", ExtendedKey(ScanCode::kF2)}},
   };
-  return cases;
+  return kCases;
 }
 
 TEST(KeyDecoderTest, DecodesWholeInput) {

@@ -136,6 +136,7 @@ void PosixTerminal::Draw() {
 
 void PosixTerminal::Write(std::string_view bytes) {
   while (!bytes.empty()) {
+    // cppcheck-suppress invalidLifetime ; it takes Draw's local string for this parameter
     const ssize_t written = write(output_fd_, bytes.data(), bytes.size());
     if (written > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(written));

@@ -22,6 +22,8 @@ std::string Expand(const std::string& capability, int first, int second = 0) {
 // A string capability of the entry set up last, "" when absent or not a string.
 std::string TerminfoString(const char* name) {
   const char* value = tigetstr(name);
+  // terminfo answers (char*)-1 for a name that is not a string capability.
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): that sentinel is the library's, not ours.
   if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
   return value;
 }

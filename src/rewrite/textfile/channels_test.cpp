@@ -103,7 +103,8 @@ TEST_F(ChannelsTest, RefusedNamesAndMissingFiles) {
       {std::string(300, 'N'), ErrorNumber::kFileNotFound},
   };
   for (const auto& [name, error] : cases) {
-    EXPECT_EQ(FailureOf([&] { channels_.OpenForReading(name, 1); }), error) << name;
+    EXPECT_EQ(FailureOf([&, &refused = name] { channels_.OpenForReading(refused, 1); }), error)
+        << name;
   }
   EXPECT_EQ(FailureOf([&] { channels_.OpenForWriting("NODIR/X.WRK", 2); }),
             ErrorNumber::kPathNotFound);

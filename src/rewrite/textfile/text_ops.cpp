@@ -21,8 +21,8 @@ void RefuseOverlong(std::size_t length) {
 
 // Every run of blanks the program makes is a view into this one text.
 const std::string& AllBlanks() {
-  static const std::string blanks(kMaxTextLength, ' ');
-  return blanks;
+  static const std::string kBlanks(kMaxTextLength, ' ');
+  return kBlanks;
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 
 namespace zormel::rewrite::textfile {
 
-inline constexpr std::size_t kReadBufferSize = 256 * 1024;
+inline constexpr std::size_t kReadBufferSize = std::size_t{256} * 1024;
 
 // Reads a DOS text file line by line. A line ends at CR, CR LF or LF alone (Linux text files);
 // a Ctrl-Z or the file's end ends the text; byte 0 is dropped and never part of a line.

@@ -9,7 +9,7 @@
 
 namespace zormel::rewrite::textfile {
 
-inline constexpr std::size_t kWriteBufferSize = 256 * 1024;
+inline constexpr std::size_t kWriteBufferSize = std::size_t{256} * 1024;
 
 // Writes a DOS text file line by line through a buffer of kWriteBufferSize bytes. When writing
 // the buffer fails the file is closed at once; it keeps what reached the disk before.

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Builds the release, makes the Debian package and, as root, installs it, tries the installed
+# program and its manual page, and removes it again. Without root it stops after the package
+# is made. Refuses to run when zormel is installed as a package already, as the removal at the
+# end would take it away.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+# Among the test packages: dpkg-dev (dpkg-shlibdeps computes the dependencies) and man-db.
+# shellcheck disable=SC2046
+scripts/install_packages.sh $(cat scripts/build_packages.txt scripts/test_packages.txt)
+cmake --preset release >/dev/null
+cmake --build --preset release >/dev/null
+rm -f build/release/zormel_*.deb
+cpack --preset release >/dev/null
+package=$(echo build/release/zormel_*.deb)
+echo "== $package"
+dpkg-deb --info "$package" | sed -n 's/^ \(Package\|Version\|Depends\|Section\):/&/p'
+
+fail() {
+  echo "package test FAILED: $*" >&2
+  exit 1
+}
+
+# The dependencies come from the binary; libtinfo6 is the one library beyond the C++ runtime.
+depends=$(dpkg-deb --field "$package" Depends)
+[[ $depends == *libtinfo6* && $depends == *libc6* ]] || fail "dependencies not computed: '$depends'"
+contents=$(dpkg-deb --contents "$package")
+grep -q ' ./usr/bin/zormel$' <<<"$contents" || fail "no /usr/bin/zormel"
+grep -q ' ./usr/share/man/man1/zormel.1.gz$' <<<"$contents" || fail "no manual page"
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "== not root: the package is not installed (run as root to try it installed)"
+  exit 0
+fi
+if dpkg-query -W -f='${Status}' zormel 2>/dev/null | grep -q 'install ok installed'; then
+  fail "zormel is installed already; remove it first (dpkg -r zormel)"
+fi
+
+scratch=$(mktemp -d)
+cleanup() {
+  rm -rf "$scratch"
+  if dpkg-query -W zormel >/dev/null 2>&1; then dpkg -r zormel >/dev/null || true; fi
+}
+trap cleanup EXIT
+
+echo "== dpkg -i"
+dpkg -i "$package" >/dev/null
+version=$(dpkg-deb --field "$package" Version)
+[ "$(/usr/bin/zormel --version)" = "zormel $version" ] || fail "zormel --version from /usr/bin"
+[ "$(man -w zormel)" = /usr/share/man/man1/zormel.1.gz ] || fail "man -w zormel: $(man -w zormel)"
+page=$(MANWIDTH=80 man zormel 2>/dev/null)
+grep -q 'tidy the menu definition files' <<<"$page" || fail "man zormel does not show the page"
+
+# The installed program rewrites the sample as the built one does and keeps the original.
+mkdir "$scratch/installed" "$scratch/built"
+cp examples/OFFICE.MDF "$scratch/installed/"
+cp examples/OFFICE.MDF "$scratch/built/"
+(cd "$scratch/installed" && /usr/bin/zormel office </dev/null) || fail "installed zormel office"
+(cd "$scratch/built" && "$OLDPWD/build/release/zormel" office </dev/null)
+cmp -s examples/OFFICE.MDF "$scratch/installed/OFFICE.###" || fail "OFFICE.### is not the original"
+cmp -s examples/OFFICE.MDF "$scratch/installed/OFFICE.MDF" && fail "OFFICE.MDF was not rewritten"
+cmp -s "$scratch/built/OFFICE.MDF" "$scratch/installed/OFFICE.MDF" ||
+  fail "the installed program rewrites OFFICE.MDF otherwise than the built one"
+
+echo "== dpkg -r"
+dpkg -r zormel >/dev/null
+[ ! -e /usr/bin/zormel ] || fail "/usr/bin/zormel is still there"
+[ ! -e /usr/share/man/man1/zormel.1.gz ] || fail "the manual page is still there"
+if man -w zormel >/dev/null 2>&1; then fail "man still finds zormel"; fi
+echo "package test passed"
