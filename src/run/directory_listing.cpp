@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -54,6 +55,28 @@ class SpawnFileActions {
   posix_spawn_file_actions_t actions_;
 };
 
+// The interpreter starts with the default action for the signals this program ignores for
+// itself (a write past the file-size limit must fail here, not end the program).
+class DefaultSignals {
+ public:
+  DefaultSignals() {
+    posix_spawnattr_init(&attributes_);
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGXFSZ);
+    posix_spawnattr_setsigdefault(&attributes_, &signals);
+    posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGDEF);
+  }
+  ~DefaultSignals() { posix_spawnattr_destroy(&attributes_); }
+  DefaultSignals(const DefaultSignals&) = delete;
+  DefaultSignals& operator=(const DefaultSignals&) = delete;
+
+  const posix_spawnattr_t* get() const { return &attributes_; }
+
+ private:
+  posix_spawnattr_t attributes_;
+};
+
 int StartProgram(const std::string& program, std::array<std::string, 3> arguments, pid_t& pid) {
   SpawnFileActions actions;
   for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
@@ -63,7 +86,8 @@ int StartProgram(const std::string& program, std::array<std::string, 3> argument
   }
   std::array<char*, 4> argv = {arguments[0].data(), arguments[1].data(), arguments[2].data(),
                                nullptr};
-  return posix_spawn(&pid, program.c_str(), actions.get(), nullptr, argv.data(), environ);
+  return posix_spawn(&pid, program.c_str(), actions.get(), DefaultSignals().get(), argv.data(),
+                     environ);
 }
 
 struct Entry {

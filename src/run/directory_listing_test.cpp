@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -118,6 +119,16 @@ TEST_F(ListingCommandTest, HandsTheInterpreterItsTwoArgumentsAndWaitsForIt) {
 TEST_F(ListingCommandTest, TheInterpreterCannotReadTheDialoguesKeys) {
   RunListingCommand(Script("cat > PELTOX.WRK\n"));
   EXPECT_EQ(dir_.Read("PELTOX.WRK"), "");
+}
+
+TEST_F(ListingCommandTest, TheInterpreterKeepsTheDefaultActionOfSignalsThisProgramIgnores) {
+  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  // Bit 25 of the mask of ignored signals, counted from 1, is SIGXFSZ.
+  RunListingCommand(
+      Script("mask=$(sed -n 's/^SigIgn:\\t//p' /proc/self/status)\n"
+             "echo $(( (0x$mask >> 24) & 1 )) > PELTOX.WRK\n"));
+  std::signal(SIGXFSZ, previous);
+  EXPECT_EQ(dir_.Read("PELTOX.WRK"), "0\n");
 }
 
 TEST_F(ListingCommandTest, AnInterpreterThatCannotBeStartedIsError5) {
