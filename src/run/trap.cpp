@@ -4,9 +4,9 @@
 
 #include "rewrite/replacement.hpp"
 #include "rewrite/textfile/failure.hpp"
+#include "rewrite/textfile/text_ops.hpp"
 #include "run/boxes.hpp"
 #include "run/fatal_report.hpp"
-#include "run/number_form.hpp"
 #include "run/program.hpp"
 
 namespace zormel::run {
@@ -70,6 +70,7 @@ Step Program::GeneralReport(ErrorNumber error_number, Step label) {
     console.WriteText(" Occurred @ Line ");
     console.WriteNumber(LabelOf(label), true);
   } else {
+    using rewrite::textfile::NumberForm;
     services_.standard_error << "Error " << NumberForm(static_cast<int>(error_number))
                              << " Occurred @ Line " << NumberForm(LabelOf(label)) << '\n';
   }

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <string>
 
 #include "rewrite/textfile/failure.hpp"
+#include "rewrite/textfile/text_ops.hpp"
 
 namespace zormel::screen {
 namespace {
@@ -98,9 +98,7 @@ void Console::WriteLine(std::string_view text) {
 }
 
 void Console::WriteNumber(std::int32_t n, bool end_line) {
-  std::string text(1, n < 0 ? '-' : ' ');
-  text += std::to_string(std::abs(std::int64_t{n}));
-  text += ' ';
+  const std::string text = rewrite::textfile::NumberForm(n);
   if (end_line) {
     WriteLine(text);
   } else {

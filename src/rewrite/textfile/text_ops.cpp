@@ -106,6 +106,11 @@ std::string_view RemoveBlanks(std::string_view s) {
   return RemoveTrailingBlanks(RemoveLeadingBlanks(s));
 }
 
+std::string NumberForm(std::int32_t number) {
+  const std::int64_t wide = number;
+  return (wide < 0 ? "-" : " ") + std::to_string(wide < 0 ? -wide : wide) + " ";
+}
+
 double ValueOf(std::string_view s) {
   const std::string text(RemoveLeadingBlanks(s));
   return std::strtod(text.c_str(), nullptr);

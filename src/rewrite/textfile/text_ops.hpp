@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -45,6 +46,10 @@ std::string UpperCase(std::string_view s);
 std::string_view RemoveLeadingBlanks(std::string_view s);
 std::string_view RemoveTrailingBlanks(std::string_view s);
 std::string_view RemoveBlanks(std::string_view s);
+
+// A number as the runtime prints it: a sign character (a blank for 0 and above, "-" below), the
+// digits, one blank. 61 gives " 61 ".
+std::string NumberForm(std::int32_t number);
 
 // The decimal number written at the start of s (leading blanks skipped), 0 when there is none.
 double ValueOf(std::string_view s);

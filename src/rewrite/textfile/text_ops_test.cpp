@@ -45,6 +45,10 @@ TEST(TextOps, BlanksAndCaseAndTrimming) {
   EXPECT_EQ(CharacterOf(16), "\x10");
   EXPECT_EQ(CodeOf("\xB5x"), 181);
   EXPECT_EQ(ValueOf("032205"), 32205.0);
+  EXPECT_EQ(NumberForm(61), " 61 ");
+  EXPECT_EQ(NumberForm(0), " 0 ");
+  EXPECT_EQ(NumberForm(-12), "-12 ");
+  EXPECT_EQ(NumberForm(INT32_MIN), "-2147483648 ");
   EXPECT_EQ(Join("MENU", ".WRK"), "MENU.WRK");
 }
 
