@@ -34,7 +34,7 @@ class Channels {
   // Error 54 for a channel open for writing; the errors of a failed read.
   bool AtEndOfFile(int channel);
   // Error 62 for a channel open for writing or at its end; see TextReader. The line stays
-  // valid until the next read on the channel or its close.
+  // valid until the channel is asked again (AtEndOfFile or ReadTextLine) or closed.
   std::string_view ReadTextLine(int channel);
   // Error 54 for a channel open for reading; see TextWriter (61 for a full disk).
   void WriteTextLine(int channel, std::initializer_list<std::string_view> parts);

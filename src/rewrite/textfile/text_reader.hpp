@@ -26,8 +26,8 @@ class TextReader {
   }
 
   // The next line, without its line end and untrimmed; the text stays valid until the next
-  // read. Error 62 at the end of the text; error 5 for a line longer than 32,767 characters;
-  // the error of a failed read.
+  // call of AtEndOfFile or ReadTextLine, which may fill the buffer anew. Error 62 at the end of the
+  // text; error 5 for a line longer than 32,767 characters; the error of a failed read.
   std::string_view ReadTextLine();
 
  private:
