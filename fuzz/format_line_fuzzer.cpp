@@ -13,6 +13,7 @@
 
 #include "rewrite/channel_numbers.hpp"
 #include "rewrite/format_line.hpp"
+#include "rewrite/textfile/channels.hpp"
 #include "rewrite/textfile/failure.hpp"
 #include "rewrite/textfile/text_ops.hpp"
 #include "support/check.hpp"
@@ -91,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::optional<ErrorNumber> failure;
   try {
     zormel::rewrite::FormatMenuLine(call.kind, call.text, call.width, call.mode, call.limit,
-                                    channels);
+                                    channels.WriterOf(zormel::rewrite::kWriteChannel));
   } catch (const Failure& raised) {
     failure = raised.error_number();
   }

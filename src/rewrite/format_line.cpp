@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "rewrite/channel_numbers.hpp"
 #include "rewrite/textfile/failure.hpp"
 #include "rewrite/textfile/text_ops.hpp"
 
@@ -23,7 +22,7 @@ int HalfRoundedToEven(int d) {
 }  // namespace
 
 void FormatMenuLine(std::string_view kind, std::string_view text, int width, int mode, int limit,
-                    textfile::Channels& channels) {
+                    textfile::TextWriter& work_file) {
   const int length = static_cast<int>(text.size());
   if (mode == kBlockMode) {
     // The field is the text joined to `width` blanks, then cut to `width`; the join has the
@@ -35,9 +34,9 @@ void FormatMenuLine(std::string_view kind, std::string_view text, int width, int
     const std::string_view fill = Blanks(width - std::min(length, std::max(width, 0)));
     const std::string_view field_text = LeftPart(text, width);
     if (width + 2 <= limit) {
-      channels.WriteTextLine(kWriteChannel, {kind, " ", field_text, fill, " "});
+      work_file.WriteTextLine({kind, " ", field_text, fill, " "});
     } else {
-      channels.WriteTextLine(kWriteChannel, {kind, field_text, fill});
+      work_file.WriteTextLine({kind, field_text, fill});
     }
     return;
   }
@@ -47,7 +46,7 @@ void FormatMenuLine(std::string_view kind, std::string_view text, int width, int
   const int d = width - length;
   const std::string_view left = Blanks(HalfRoundedToEven(d));
   const std::string_view right = Blanks(d - HalfRoundedToEven(d));
-  channels.WriteTextLine(kWriteChannel, {kind, left, text, right});
+  work_file.WriteTextLine({kind, left, text, right});
 }
 
 }  // namespace zormel::rewrite

@@ -2,19 +2,19 @@
 
 #include <string_view>
 
-#include "rewrite/textfile/channels.hpp"
+#include "rewrite/textfile/text_writer.hpp"
 
 namespace zormel::rewrite {
 
 inline constexpr int kBlockMode = 1;
 inline constexpr int kCentreMode = 0;
 
-// Writes one title, explanation or selection line to the work file: the kind character, then
-// the text centred in `width` (centre mode, any mode but kBlockMode), or the text filled out
-// with blanks or cut to `width`, with a blank on either side while width + 2 <= limit (block
-// mode). Error 5 for a text longer than the width in centre mode and for a negative width; then
+// Writes one title, explanation or selection line straight into the work file's buffer: the
+// kind character, then the text centred in `width` (centre mode, any mode but kBlockMode), or
+// the text filled out with blanks or cut to `width`, with a blank on either side while
+// width + 2 <= limit (block mode). Error 5 for a text longer than the width in centre mode and for a negative width; then
 // nothing is written. The errors of writing the line (61 for a full disk).
 void FormatMenuLine(std::string_view kind, std::string_view text, int width, int mode, int limit,
-                    textfile::Channels& channels);
+                    textfile::TextWriter& work_file);
 
 }  // namespace zormel::rewrite

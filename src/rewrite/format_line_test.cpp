@@ -6,6 +6,7 @@
 #include <string>
 
 #include "rewrite/channel_numbers.hpp"
+#include "rewrite/textfile/channels.hpp"
 #include "rewrite/textfile/failure.hpp"
 #include "support/temp_dir.hpp"
 
@@ -31,7 +32,7 @@ std::string Format(const FormatCase& c) {
   textfile::Channels channels(directory_calls);
   channels.OpenForWriting("MENU.WRK", kWriteChannel);
   try {
-    FormatMenuLine(c.kind, c.text, c.width, c.mode, c.limit, channels);
+    FormatMenuLine(c.kind, c.text, c.width, c.mode, c.limit, channels.WriterOf(kWriteChannel));
   } catch (...) {
     channels.CloseChannels({kWriteChannel});
     if (!dir.Read("MENU.WRK").empty()) ADD_FAILURE() << c.what << ": a failed line was written";

@@ -4,14 +4,11 @@
 #include <cstdint>
 
 #include "rewrite/channel_numbers.hpp"
-#include "rewrite/format_line.hpp"
-#include "rewrite/textfile/text_ops.hpp"
 
 namespace zormel::rewrite {
 
 using textfile::RemoveBlanks;
 using textfile::RemoveTrailingBlanks;
-using textfile::RightPart;
 
 namespace {
 
@@ -28,8 +25,9 @@ void OpenMenuFile(const std::string& file_name, MenuTable& menus, textfile::Chan
 }
 
 void MeasureMenus(MenuTable& menus, textfile::Channels& channels) {
-  while (!channels.AtEndOfFile(kReadChannel)) {
-    const std::string_view line_text = channels.ReadTextLine(kReadChannel);
+  textfile::TextReader& menu_file = channels.ReaderOf(kReadChannel);
+  while (!menu_file.AtEndOfFile()) {
+    const std::string_view line_text = menu_file.ReadTextLine();
     if (line_text.empty()) continue;
     switch (line_text.front()) {
       case '#':
@@ -54,30 +52,37 @@ void MeasureMenus(MenuTable& menus, textfile::Channels& channels) {
   }
 }
 
-void WriteWorkFile(const std::string& file_name, const std::string& work_name, MenuTable& menus,
-                   textfile::Channels& channels, const FormatRoutine& format_menu_line) {
+WorkFilePass StartWorkFile(const std::string& file_name, const std::string& work_name,
+                           textfile::Channels& channels) {
   channels.CloseChannels({kReadChannel});
   channels.OpenForReading(file_name, kReadChannel);
   channels.OpenForWriting(work_name, kWriteChannel);
-  while (!channels.AtEndOfFile(kReadChannel)) {
-    const std::string_view raw = channels.ReadTextLine(kReadChannel);
-    const std::string_view kind = raw.substr(0, 1);
-    const std::string_view text =
-        raw.empty() ? raw : RemoveBlanks(RightPart(raw, static_cast<int>(raw.size()) - 1));
-    if (kind == "%") {
+  return {channels.ReaderOf(kReadChannel), channels.WriterOf(kWriteChannel)};
+}
+
+bool FormatCallFor(std::string_view line, MenuTable& menus, FormatCall& call) {
+  if (line.empty()) return false;
+  switch (line.front()) {
+    case '%':
       ++menus.pass2_MenuIndex;
-      format_menu_line(kind, text, kTitleWidth, kCentreMode, kTitleWidth);
-    } else if (kind == "?") {
-      format_menu_line(kind, text, kExplanationWidth, kCentreMode, kExplanationWidth);
-    } else if (kind == "*") {
+      call = {line.substr(0, 1), RemoveBlanks(line.substr(1)), kTitleWidth, kCentreMode,
+              kTitleWidth};
+      return true;
+    case '?':
+      call = {line.substr(0, 1), RemoveBlanks(line.substr(1)), kExplanationWidth, kCentreMode,
+              kExplanationWidth};
+      return true;
+    case '*': {
+      const std::string_view text = RemoveBlanks(line.substr(1));
       // After the first "#" line pass 1 measured nothing; a block is never narrower than its
       // own text, so no selection loses any of it.
       const int width =
           std::max(menus.WidthAt(menus.pass2_MenuIndex), static_cast<int>(text.size()));
-      format_menu_line(kind, text, width, kBlockMode, kSelectionLimit);
-    } else {
-      channels.WriteTextLine(kWriteChannel, {raw});
+      call = {line.substr(0, 1), text, width, kBlockMode, kSelectionLimit};
+      return true;
     }
+    default:
+      return false;
   }
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 
+#include "rewrite/format_line.hpp"
 #include "rewrite/menu_table.hpp"
 #include "rewrite/textfile/channels.hpp"
+#include "rewrite/textfile/text_ops.hpp"
 
 // The two passes over a menu file. Lines are told apart by their first byte: "%" a title (it
 // starts a menu), "*" a selection, "?" an explanation; every other line, empty lines included,
@@ -19,16 +20,48 @@ void OpenMenuFile(const std::string& file_name, MenuTable& menus, textfile::Chan
 // file or the first line that begins with "#". The errors of reading a line.
 void MeasureMenus(MenuTable& menus, textfile::Channels& channels);
 
-// How pass 2 has a line formatted: FormatMenuLine's arguments, handed to the caller, which runs
-// the routine under its own rules.
-using FormatRoutine = std::function<void(std::string_view kind, std::string_view text, int width,
-                                         int mode, int limit)>;
+// Pass 2's files: the menu file read again from its start, the work file opened for writing.
+struct WorkFilePass {
+  textfile::TextReader& menu_file;
+  textfile::TextWriter& work_file;
+};
 
-// Pass 2: reads the menu file again from its start and writes every line to the work file,
-// titles, selections and explanations through format_menu_line, the rest copied. The errors
-// of closing, opening, reading and writing.
+// Closes and reopens the menu file and opens the work file (created, or emptied). The errors of
+// closing and opening.
+WorkFilePass StartWorkFile(const std::string& file_name, const std::string& work_name,
+                           textfile::Channels& channels);
+
+// FormatMenuLine's arguments for a title, explanation or selection; nothing for a line that is
+// copied. Counts the titles of pass 2.
+struct FormatCall {
+  std::string_view kind;
+  std::string_view text;
+  int width = 0;
+  int mode = kCentreMode;
+  int limit = 0;
+};
+bool FormatCallFor(std::string_view line, MenuTable& menus, FormatCall& call);
+
+// Pass 2: writes every line of the menu file to the work file, titles, selections and
+// explanations through FormatMenuLine, the rest copied. `call_routine` is handed each call of
+// the routine as a callable and runs it under the caller's rules for routines. The errors of
+// closing, opening, reading and writing.
+template <typename CallRoutine>
 void WriteWorkFile(const std::string& file_name, const std::string& work_name, MenuTable& menus,
-                   textfile::Channels& channels, const FormatRoutine& format_menu_line);
+                   textfile::Channels& channels, CallRoutine&& call_routine) {
+  const WorkFilePass pass = StartWorkFile(file_name, work_name, channels);
+  FormatCall call;
+  while (!pass.menu_file.AtEndOfFile()) {
+    const std::string_view raw = pass.menu_file.ReadTextLine();
+    if (FormatCallFor(raw, menus, call)) {
+      call_routine([&] {
+        FormatMenuLine(call.kind, call.text, call.width, call.mode, call.limit, pass.work_file);
+      });
+    } else {
+      pass.work_file.WriteTextLine({raw});
+    }
+  }
+}
 
 // Closes both files after pass 2, the work file first. The errors of writing it out (61).
 void CloseMenuFiles(textfile::Channels& channels);

@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "rewrite/file_names.hpp"
-#include "rewrite/format_line.hpp"
 #include "rewrite/menu_passes.hpp"
 #include "rewrite/replacement.hpp"
 #include "rewrite/textfile/failure.hpp"
@@ -147,13 +146,8 @@ Step Program::Measure() {
 }
 
 Step Program::WriteWorkFile() {
-  auto& channels = services_.channels;
-  rewrite::WriteWorkFile(
-      state_.FileName, state_.WorkName, state_.menus, channels,
-      [this, &channels](std::string_view kind, std::string_view text, int width, int mode,
-                        int limit) {
-        CallRoutine([&] { rewrite::FormatMenuLine(kind, text, width, mode, limit, channels); });
-      });
+  rewrite::WriteWorkFile(state_.FileName, state_.WorkName, state_.menus, services_.channels,
+                         [this](auto&& format_menu_line) { CallRoutine(format_menu_line); });
   return Step::kCloseFiles;
 }
 

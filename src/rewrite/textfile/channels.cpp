@@ -104,11 +104,19 @@ void Channels::OpenForWriting(std::string_view name, int channel) {
   slot.file.emplace<TextWriter>(std::move(fd));
 }
 
-bool Channels::AtEndOfFile(int channel) {
+TextReader& Channels::ReaderOf(int channel) {
   auto* reader = std::get_if<TextReader>(&ChannelInUse(channel).file);
   if (reader == nullptr) throw Failure(ErrorNumber::kBadFileMode);
-  return reader->AtEndOfFile();
+  return *reader;
 }
+
+TextWriter& Channels::WriterOf(int channel) {
+  auto* writer = std::get_if<TextWriter>(&ChannelInUse(channel).file);
+  if (writer == nullptr) throw Failure(ErrorNumber::kBadFileMode);
+  return *writer;
+}
+
+bool Channels::AtEndOfFile(int channel) { return ReaderOf(channel).AtEndOfFile(); }
 
 std::string_view Channels::ReadTextLine(int channel) {
   auto* reader = std::get_if<TextReader>(&ChannelInUse(channel).file);
@@ -117,9 +125,7 @@ std::string_view Channels::ReadTextLine(int channel) {
 }
 
 void Channels::WriteTextLine(int channel, std::initializer_list<std::string_view> parts) {
-  auto* writer = std::get_if<TextWriter>(&ChannelInUse(channel).file);
-  if (writer == nullptr) throw Failure(ErrorNumber::kBadFileMode);
-  writer->WriteTextLine(parts);
+  WriterOf(channel).WriteTextLine(parts);
 }
 
 void Channels::CloseChannels(std::initializer_list<int> channels) {

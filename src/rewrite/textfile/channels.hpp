@@ -39,6 +39,12 @@ class Channels {
   // Error 54 for a channel open for reading; see TextWriter (61 for a full disk).
   void WriteTextLine(int channel, std::initializer_list<std::string_view> parts);
 
+  // The reader or the writer behind a channel, for a pass over many lines that looks its channel
+  // up once; valid until the channel is closed. The channel's errors of AtEndOfFile (54 for a
+  // channel open for writing) and of WriteTextLine (54 for one open for reading).
+  TextReader& ReaderOf(int channel);
+  TextWriter& WriterOf(int channel);
+
   // Closes the channels from the last listed to the first; channels not open are passed over.
   // A file open for writing is written out and made durable first (the errors of WriteTextLine).
   void CloseChannels(std::initializer_list<int> channels);

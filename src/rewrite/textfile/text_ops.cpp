@@ -1,7 +1,9 @@
 #include "rewrite/textfile/text_ops.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "rewrite/textfile/failure.hpp"
@@ -17,6 +19,15 @@ void RefuseOverlong(std::size_t length) {
   if (length > static_cast<std::size_t>(kMaxTextLength)) {
     throw Failure(ErrorNumber::kIllegalFunctionCall);
   }
+}
+
+// Whether the eight bytes at s are all blanks, compared at once: titles and explanations that
+// were centred before carry runs of dozens.
+bool IsEightBlanks(const char* s) {
+  constexpr std::uint64_t kEightBlanks = 0x2020202020202020ULL;
+  std::uint64_t bytes;
+  std::memcpy(&bytes, s, sizeof bytes);
+  return bytes == kEightBlanks;
 }
 
 // Every run of blanks the program makes is a view into this one text.
@@ -93,13 +104,21 @@ std::string UpperCase(std::string_view s) {
 }
 
 std::string_view RemoveLeadingBlanks(std::string_view s) {
-  const std::size_t first = s.find_first_not_of(' ');
-  return first == std::string_view::npos ? std::string_view{} : s.substr(first);
+  std::size_t first = 0;
+  while (first + sizeof(std::uint64_t) <= s.size() && IsEightBlanks(s.data() + first)) {
+    first += sizeof(std::uint64_t);
+  }
+  while (first < s.size() && s[first] == ' ') ++first;
+  return s.substr(first);
 }
 
 std::string_view RemoveTrailingBlanks(std::string_view s) {
-  const std::size_t last = s.find_last_not_of(' ');
-  return last == std::string_view::npos ? std::string_view{} : s.substr(0, last + 1);
+  std::size_t end = s.size();
+  while (end >= sizeof(std::uint64_t) && IsEightBlanks(s.data() + end - sizeof(std::uint64_t))) {
+    end -= sizeof(std::uint64_t);
+  }
+  while (end > 0 && s[end - 1] == ' ') --end;
+  return s.substr(0, end);
 }
 
 std::string_view RemoveBlanks(std::string_view s) {

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "rewrite/textfile/line_marks.hpp"
+#include "rewrite/textfile/text_ops.hpp"
 #include "rewrite/textfile/unique_fd.hpp"
 
 namespace zormel::rewrite::textfile {
@@ -21,17 +25,57 @@ class TextReader {
   // Raises the error of a failed read (57 and the disk failures).
   bool AtEndOfFile() {
     if (!Fill()) return true;
-    if (buffer_[position_] == kEndOfText) ended_ = true;
+    if (data_[position_] == kEndOfText) ended_ = true;
     return ended_;
   }
 
   // The next line, without its line end and untrimmed; the text stays valid until the next
   // call of AtEndOfFile or ReadTextLine, which may fill the buffer anew. Error 62 at the end of the
   // text; error 5 for a line longer than 32,767 characters; the error of a failed read.
-  std::string_view ReadTextLine();
+  std::string_view ReadTextLine() {
+    if (!AtEndOfFile()) {
+      // Most lines lie whole in the buffer, hold no NUL and end in CR LF, CR or LF before the
+      // buffer's last byte: they are handed out as a part of the buffer, uncopied.
+      const std::size_t start = position_;
+      const std::size_t end = NextMark();
+      if (end + 1 < filled_ && end - start <= static_cast<std::size_t>(kMaxTextLength)) {
+        if (data_[end] == kCarriageReturn) {
+          position_ = end + (data_[end + 1] == kLineFeed ? 2 : 1);
+          return {data_ + start, end - start};
+        }
+        if (data_[end] == kLineFeed) {
+          position_ = end + 1;
+          return {data_ + start, end - start};
+        }
+      }
+    }
+    return ReadOddLine();
+  }
 
  private:
   static constexpr char kEndOfText = 26;  // Ctrl-Z
+  static constexpr char kCarriageReturn = 13;
+  static constexpr char kLineFeed = 10;
+  static constexpr std::size_t kNoBlock = SIZE_MAX;
+
+  // The position of the first marked byte (see LineMarks) at or after position_. The NUL kept
+  // behind the filled part of the buffer stops the search at filled_ at the latest.
+  std::size_t NextMark() {
+    std::size_t block = position_ & ~(kMarkBlockSize - 1);
+    std::uint64_t marks = block == marks_block_ ? marks_ : LineMarks(data_ + block);
+    marks &= ~std::uint64_t{0} << (position_ - block);
+    while (marks == 0) {
+      block += kMarkBlockSize;
+      marks = LineMarks(data_ + block);
+    }
+    marks_block_ = block;
+    marks_ = marks;
+    return block + static_cast<std::size_t>(std::countr_zero(marks));
+  }
+
+  // Every line the quick way leaves: a NUL in it, a CR at the buffer's end, a line across the
+  // buffer's end, a Ctrl-Z, the file's end, an overlong line, a read past the end.
+  std::string_view ReadOddLine();
 
   // Moves the part of the line that lies in the buffer into spill_, before the buffer is
   // filled anew or where a dropped byte splits the line.
@@ -42,10 +86,16 @@ class TextReader {
   bool Refill();
 
   UniqueFd fd_;
-  std::unique_ptr<char[]> buffer_;
+  std::unique_ptr<char[]> storage_;
+  // The buffer, aligned to a block, with room for the NUL behind its last byte and the rest of
+  // that byte's block.
+  char* data_;
   std::size_t position_ = 0;
   std::size_t filled_ = 0;
   bool ended_ = false;
+  // The marks of the block looked at last, those before position_ already taken.
+  std::size_t marks_block_ = kNoBlock;
+  std::uint64_t marks_ = 0;
   // The line read last, when it could not be handed out as a part of the buffer.
   std::string spill_;
   bool spilled_ = false;

@@ -1,8 +1,9 @@
 #include "rewrite/textfile/text_writer.hpp"
 
-#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -10,29 +11,25 @@
 #include "rewrite/textfile/failure.hpp"
 
 namespace zormel::rewrite::textfile {
+namespace {
+
+// The write-back helper is told of the written bytes in steps of this size: large enough that
+// its syncs are few, small enough that the last one leaves the fsync little to do.
+constexpr std::size_t kWriteBackStep = std::size_t{4} * 1024 * 1024;
+
+// Devices such as /dev/full cannot be synced; that is no failure of the text.
+bool IsSyncRefusedByTheDevice(int error) {
+  return error == EINVAL || error == EROFS || error == ENOTSUP || error == ESPIPE;
+}
+
+}  // namespace
 
 TextWriter::TextWriter(UniqueFd fd)
     : fd_(std::move(fd)), buffer_(std::make_unique_for_overwrite<char[]>(kWriteBufferSize)) {}
 
-void TextWriter::WriteTextLine(std::initializer_list<std::string_view> parts) {
-  std::size_t length = 2;
-  for (const std::string_view part : parts) length += part.size();
-  if (length > kWriteBufferSize - waiting_) {
-    for (const std::string_view part : parts) Append(part);
-    Append("\r\n");
-    return;
-  }
-  // The whole line fits: no checks per part.
-  char* out = buffer_.get() + waiting_;
-  for (const std::string_view part : parts) {
-    // An empty view may have no data at all, which memcpy must not be given.
-    if (part.empty()) continue;
-    std::memcpy(out, part.data(), part.size());
-    out += part.size();
-  }
-  out[0] = '\r';
-  out[1] = '\n';
-  waiting_ += length;
+void TextWriter::WriteAcrossBuffers(std::initializer_list<std::string_view> parts) {
+  for (const std::string_view part : parts) Append(part);
+  Append("\r\n");
 }
 
 void TextWriter::Append(std::string_view bytes) {
@@ -55,26 +52,36 @@ void TextWriter::Flush() {
     if (count == 0) Fail(ENOSPC);
     written += static_cast<std::size_t>(count);
   }
-  // Start writing back what went out, so that the disk works while the next buffer is made and
-  // the fsync at the end has little left to wait for. A hint only: its result does not matter.
-  ::sync_file_range(fd_.get(), static_cast<off_t>(flushed_), static_cast<off_t>(waiting_),
-                    SYNC_FILE_RANGE_WRITE);
   flushed_ += waiting_;
   waiting_ = 0;
+  if (flushed_ - handed_to_write_back_ >= kWriteBackStep) WriteBackEarly();
+}
+
+void TextWriter::WriteBackEarly() {
+  handed_to_write_back_ = flushed_;
+  if (!write_back_) {
+    struct stat status {};
+    // Only a regular file has pages to write back.
+    if (::fstat(fd_.get(), &status) != 0 || !S_ISREG(status.st_mode)) return;
+    write_back_ = std::make_unique<WriteBack>(fd_.get());
+  }
+  write_back_->Written(static_cast<off_t>(flushed_));
 }
 
 void TextWriter::Close() {
   Flush();
-  // Devices such as /dev/full cannot be synced; that is no failure of the text.
-  if (::fsync(fd_.get()) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP) {
-    Fail(errno);
+  if (write_back_) {
+    const int error = write_back_->Finish();
+    if (error != 0 && !IsSyncRefusedByTheDevice(error)) Fail(error);
   }
+  if (::fsync(fd_.get()) != 0 && !IsSyncRefusedByTheDevice(errno)) Fail(errno);
   if (::close(fd_.Release()) != 0 && errno != EINTR) {
     throw Failure(ErrorForErrno(errno, FileOperation::kClose));
   }
 }
 
 void TextWriter::Fail(int error) {
+  if (write_back_) write_back_->Finish();
   fd_.Reset();
   waiting_ = 0;
   throw Failure(ErrorForErrno(error, FileOperation::kWrite));

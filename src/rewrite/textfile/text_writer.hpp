@@ -5,21 +5,40 @@
 #include <memory>
 #include <string_view>
 
+#include "rewrite/textfile/short_copy.hpp"
 #include "rewrite/textfile/unique_fd.hpp"
+#include "rewrite/textfile/write_back.hpp"
 
 namespace zormel::rewrite::textfile {
 
 inline constexpr std::size_t kWriteBufferSize = std::size_t{256} * 1024;
 
-// Writes a DOS text file line by line through a buffer of kWriteBufferSize bytes. When writing
-// the buffer fails the file is closed at once; it keeps what reached the disk before.
+// Writes a DOS text file line by line through a buffer of kWriteBufferSize bytes, which goes to
+// the file when the first byte behind it is put in. When writing the buffer fails the file is
+// closed at once; it keeps what reached the disk before.
 class TextWriter {
  public:
   explicit TextWriter(UniqueFd fd);
 
   // The parts, one after the other, then CR LF. Error 61 when the disk is full, else the error of
   // the failed write (57, 70, 75 ...). After a failure the writer is closed.
-  void WriteTextLine(std::initializer_list<std::string_view> parts);
+  void WriteTextLine(std::initializer_list<std::string_view> parts) {
+    std::size_t length = 2;
+    for (const std::string_view part : parts) length += part.size();
+    if (length > kWriteBufferSize - waiting_) {
+      WriteAcrossBuffers(parts);
+      return;
+    }
+    // The whole line fits: it is put straight into the buffer, without checks per part.
+    char* out = buffer_.get() + waiting_;
+    for (const std::string_view part : parts) {
+      CopyShort(out, part.data(), part.size());
+      out += part.size();
+    }
+    out[0] = '\r';
+    out[1] = '\n';
+    waiting_ += length;
+  }
 
   // Writes out what waits in the buffer, makes it durable (fsync) and closes the file, with the
   // failures of WriteTextLine and those of closing.
@@ -28,8 +47,12 @@ class TextWriter {
   bool is_open() const { return fd_.get() >= 0; }
 
  private:
+  void WriteAcrossBuffers(std::initializer_list<std::string_view> parts);
   void Append(std::string_view bytes);
   void Flush();
+  // Hands what is written so far to the write-back helper, started once the file is large
+  // enough for it to pay.
+  void WriteBackEarly();
   // Closes the file after a failed write and raises that failure.
   [[noreturn]] void Fail(int error);
 
@@ -37,6 +60,9 @@ class TextWriter {
   std::unique_ptr<char[]> buffer_;
   std::size_t waiting_ = 0;
   std::size_t flushed_ = 0;
+  std::size_t handed_to_write_back_ = 0;
+  // Declared after fd_, so that it is finished before the file is closed.
+  std::unique_ptr<WriteBack> write_back_;
 };
 
 }  // namespace zormel::rewrite::textfile
