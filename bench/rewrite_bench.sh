@@ -1,26 +1,29 @@
 #!/usr/bin/env bash
-# Whole-process benchmark of `zormel MENU`: the first rewrite of a large menu
-# file, timed beside the I/O floor (the same bytes moved by cat and dd) and
-# beside the awk rewrite in rewrite.awk, plus a byte-for-byte cross-check of
-# zormel's output against that awk rewrite. Every figure printed is measured
-# in this run.
+# The benchmark of zormel's goals, every row from one run: the first rewrite of a large menu
+# file beside its I/O floor (the same bytes moved by cat and dd), on disk and in memory; the
+# same rewrite beside mawk running rewrite.awk; the peak memory; an All run of the dialogue
+# over thousands of small menu files beside a shell loop of command-line runs; and the All
+# run's cost per file in a large directory beside a small one. A byte-for-byte cross-check of
+# zormel's output against rewrite.awk comes first. Every figure printed is measured in this run.
 set -euo pipefail
 
 usage() {
-    cat <<EOF
-usage: $(basename "$0") [-s MIB] [-a MIB] [-c MIB] [-r RUNS] [-k] [ZORMEL]
+    cat <<USAGE
+usage: $(basename "$0") [-s MIB] [-a MIB] [-c MIB] [-r RUNS] [-n FILES] [-m SMALL,LARGE] [-k] [ZORMEL]
 
   ZORMEL   the built program (default: build/release/zormel of this checkout)
   -s MIB   size of the big menu file (default \$ZORMEL_BENCH_MIB or 256)
-  -a MIB   size of the file the awk rewrite is timed on (default
-           \$ZORMEL_BENCH_AWK_MIB or 32; equal to -s reuses the big file)
+  -a MIB   size of the file mawk is timed on, in memory (default \$ZORMEL_BENCH_AWK_MIB or 32)
   -c MIB   size of the cross-check file (default 4)
-  -r RUNS  timed runs of each side; the median is reported (default 3)
-  -k       keep the scratch directory and print where it is
+  -r RUNS  timed runs of each big-file side; the median is reported, with the range (default 3)
+  -n FILES menu files of the All run beside the shell loop (default 2000)
+  -m S,L   the two directory sizes whose All-run cost per file is compared (default 1000,10000)
+  -k       keep the scratch directories and print where they are
 
-Scratch files go to a directory made by mktemp -d (honours \$TMPDIR), about
-3 x the -s size; it is removed at the end unless -k is given.
-EOF
+Scratch files go to a directory made by mktemp -d on disk (honours \$TMPDIR; about 3 x the -s
+size) and one in memory under \$ZORMEL_BENCH_MEMORY or /dev/shm (about 3 x the -s size); both
+are removed at the end unless -k is given. Needs the packages of bench/packages.txt.
+USAGE
 }
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -29,13 +32,17 @@ size_mib=${ZORMEL_BENCH_MIB:-256}
 awk_mib=${ZORMEL_BENCH_AWK_MIB:-32}
 check_mib=4
 runs=3
+many=2000
+scale=1000,10000
 keep=0
-while getopts ":s:a:c:r:kh" opt; do
+while getopts ":s:a:c:r:n:m:kh" opt; do
     case $opt in
         s) size_mib=$OPTARG ;;
         a) awk_mib=$OPTARG ;;
         c) check_mib=$OPTARG ;;
         r) runs=$OPTARG ;;
+        n) many=$OPTARG ;;
+        m) scale=$OPTARG ;;
         k) keep=1 ;;
         h) usage; exit 0 ;;
         :) echo "option -$OPTARG needs a value" >&2; usage >&2; exit 2 ;;
@@ -49,17 +56,26 @@ for v in "$size_mib" "$awk_mib" "$check_mib"; do
     [[ $v =~ ^[0-9]+([.][0-9]+)?$ ]] || { echo "not a size in MiB: $v" >&2; exit 2; }
 done
 [[ $runs =~ ^[1-9][0-9]*$ ]] || { echo "not a number of runs: $runs" >&2; exit 2; }
+[[ $many =~ ^[1-9][0-9]*$ ]] || { echo "not a number of files: $many" >&2; exit 2; }
+[[ $scale =~ ^([1-9][0-9]*),([1-9][0-9]*)$ ]] || { echo "not two numbers of files: $scale" >&2; exit 2; }
+scale_small=${BASH_REMATCH[1]}
+scale_large=${BASH_REMATCH[2]}
 [[ -x $zormel && -f $zormel ]] || { echo "no executable at $zormel (build it, or pass its path)" >&2; exit 2; }
 zormel=$(cd "$(dirname "$zormel")" && pwd)/$(basename "$zormel")
-[[ -x /usr/bin/time ]] || { echo "GNU time (/usr/bin/time) is needed" >&2; exit 2; }
+for tool in /usr/bin/time mawk python3; do
+    command -v "$tool" >/dev/null ||
+        { echo "$tool is needed: scripts/install_packages.sh \$(cat bench/packages.txt)" >&2; exit 2; }
+done
 
 export LC_ALL=C
 gen=$here/make_menu_file.py
 awk_rewrite=$here/rewrite.awk
+all_run=$here/all_run.py
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/zormel-bench.XXXXXX")
+memory=$(mktemp -d "${ZORMEL_BENCH_MEMORY:-/dev/shm}/zormel-bench.XXXXXX")
 cleanup() {
-    if [[ $keep == 1 ]]; then echo "scratch kept: $scratch"; else rm -rf "$scratch"; fi
+    if [[ $keep == 1 ]]; then echo "scratch kept: $scratch $memory"; else rm -rf "$scratch" "$memory"; fi
 }
 trap cleanup EXIT
 
@@ -71,6 +87,10 @@ maximum() { sort -g | tail -n 1; }
 kib_to_mib() { calc "%.1f" "$1 / 1024"; }
 bytes() { stat -c %s "$1"; }
 lines() { tr -cd '\n' <"$1" | wc -c; }
+# "median (min-max)" of the numbers in a file, with the format given.
+spread() { # format file
+    printf "$1 ($1-$1)" "$(median <"$2")" "$(minimum <"$2")" "$(maximum <"$2")"
+}
 
 # A fresh directory holding the menu file under NAME, flushed to disk and read
 # once so that the timed run finds the input in the page cache and no dirty
@@ -84,8 +104,7 @@ prepare() { # dir source name
 }
 
 # Runs zormel MENU in a directory; sets run_secs, run_kib, run_rc and keeps
-# what it printed in $1/.out and $1/.err (outside the name space it looks at
-# only by the exact names it derives).
+# what it printed in $scratch/zormel.out and zormel.err.
 run_zormel() { # dir
     local t0 t1
     t0=$(now)
@@ -96,6 +115,7 @@ run_zormel() { # dir
     t1=$(now)
     run_secs=$(calc "%.4f" "$t1 - $t0")
     run_kib=$(tail -n 1 "$scratch/zormel.mem")
+    echo "$run_kib" >>"$scratch/all.kib"
 }
 
 # The awk rewrite as the program does it: work file, fsync, original kept as
@@ -104,7 +124,7 @@ run_awk() { # dir
     local t0 t1
     t0=$(now)
     (cd "$1" &&
-        /usr/bin/time -f %M -o "$scratch/awk.mem" awk -f "$awk_rewrite" MENU.MDF >MENU.WRK &&
+        /usr/bin/time -f %M -o "$scratch/awk.mem" mawk -f "$awk_rewrite" MENU.MDF >MENU.WRK &&
         sync MENU.WRK && mv MENU.MDF MENU.### && mv MENU.WRK MENU.MDF)
     t1=$(now)
     run_secs=$(calc "%.4f" "$t1 - $t0")
@@ -143,8 +163,8 @@ cross_check() { # label source name
     local label=$1 src=$2 name=$3 dir=$scratch/check stem backup
     stem=${name%.*}
     backup=$stem.###
-    LC_ALL=C awk -f "$awk_rewrite" "$src" >"$scratch/expect1"
-    LC_ALL=C awk -f "$awk_rewrite" "$scratch/expect1" >"$scratch/expect2"
+    mawk -f "$awk_rewrite" "$src" >"$scratch/expect1"
+    mawk -f "$awk_rewrite" "$scratch/expect1" >"$scratch/expect2"
     prepare "$dir" "$src" "$name"
 
     run_zormel "$dir"
@@ -175,10 +195,114 @@ cross_check() { # label source name
     rm -rf "$dir"
 }
 
+
+# The first rewrite of the big file in a directory under $1, beside the floor:
+# the input read twice by cat (zormel reads it twice) and the rewritten output
+# written once, fsynced by dd on disk, by cat in memory. The writer copies
+# zormel's own result, still in the page cache, so the disk gets the real bytes
+# rather than zeros a virtual disk might skip. Sets ratio_range and ratio_med.
+beside_floor() { # where(disk|memory) base-dir
+    local where=$1 base=$2 dir=$2/run i t0 t1 t2 t3
+    : >"$scratch/z.secs"; : >"$scratch/f.secs"; : >"$scratch/f.cat1"; : >"$scratch/f.cat2"
+    : >"$scratch/f.out"; : >"$scratch/ratio"
+    for ((i = 1; i <= runs; i++)); do
+        prepare "$dir" "$scratch/big.mdf" MENU.MDF
+        run_zormel "$dir"
+        if [[ $run_rc != 0 || ! -f $dir/MENU.MDF || ! -f $dir/MENU.### ]]; then
+            echo "zormel MENU failed (exit $run_rc): $(head -c 300 "$scratch/zormel.err")" >&2
+            exit 1
+        fi
+        echo "$run_secs" >>"$scratch/z.secs"
+        rm -f "$base/floor.out"
+        sync
+        cat "$dir/MENU.###" "$dir/MENU.MDF" >/dev/null
+        t0=$(now)
+        cat "$dir/MENU.###" >/dev/null
+        t1=$(now)
+        cat "$dir/MENU.###" >/dev/null
+        t2=$(now)
+        if [[ $where == disk ]]; then
+            dd if="$dir/MENU.MDF" of="$base/floor.out" bs=1M conv=fsync status=none
+        else
+            cat "$dir/MENU.MDF" >"$base/floor.out"
+        fi
+        t3=$(now)
+        calc "%.4f\n" "$t3 - $t0" >>"$scratch/f.secs"
+        calc "%.4f\n" "$t1 - $t0" >>"$scratch/f.cat1"
+        calc "%.4f\n" "$t2 - $t1" >>"$scratch/f.cat2"
+        calc "%.4f\n" "$t3 - $t2" >>"$scratch/f.out"
+        calc "%.3f\n" "$run_secs / ($t3 - $t0)" >>"$scratch/ratio"
+        printf '  run %d: zormel %.3f s, floor %.3f s, ratio %.2f\n' "$i" "$run_secs" \
+            "$(tail -n 1 "$scratch/f.secs")" "$(tail -n 1 "$scratch/ratio")"
+        rm -f "$base/floor.out"
+    done
+    rm -rf "$dir"
+    local writer="dd output, bs=1M conv=fsync"
+    [[ $where == disk ]] || writer="cat output > file"
+    printf '  %-36s %s s  %6.0f MB/s in\n' "zormel MENU" "$(spread %.3f "$scratch/z.secs")" \
+        "$(calc "%.1f" "$in_bytes / $(median <"$scratch/z.secs") / 1e6")"
+    printf '  %-36s %s s\n' "I/O floor: cat x2 + the output once" "$(spread %.3f "$scratch/f.secs")"
+    printf '    %-34s %8.3f s\n' "cat input > /dev/null (1st)" "$(median <"$scratch/f.cat1")"
+    printf '    %-34s %8.3f s\n' "cat input > /dev/null (2nd)" "$(median <"$scratch/f.cat2")"
+    printf '    %-34s %8.3f s\n' "$writer" "$(median <"$scratch/f.out")"
+    ratio_med=$(median <"$scratch/ratio")
+    ratio_range="$(minimum <"$scratch/ratio")-$(maximum <"$scratch/ratio")"
+    printf '  %-36s %sx (median %sx)\n' "zormel / floor, each run" "$ratio_range" "$ratio_med"
+}
+
+# A directory of N copies of the small menu file, MENU00001.MDF on, flushed to disk.
+many_files() { # dir count
+    rm -rf "$1"
+    python3 - "$scratch/small.mdf" "$1" "$2" <<'PY'
+import os, sys
+source, directory, count = sys.argv[1], sys.argv[2], int(sys.argv[3])
+data = open(source, "rb").read()
+os.makedirs(directory)
+for i in range(1, count + 1):
+    with open(os.path.join(directory, "MENU%05d.MDF" % i), "wb") as f:
+        f.write(data)
+PY
+    sync
+}
+
+# Every menu file of the directory rewritten once (its text is the rewrite of the
+# small file), its backup the small file, no work file left: prints MATCH or DIFFER.
+check_many() { # dir count
+    python3 - "$scratch/small.mdf" "$scratch/small.expect" "$1" "$2" <<'PY'
+import os, sys
+source, expect, directory, count = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
+old, new = open(source, "rb").read(), open(expect, "rb").read()
+names = os.listdir(directory)
+menus = [n for n in names if n.endswith(".MDF")]
+ok = (len(menus) == count and len(names) == 2 * count
+      and all(open(os.path.join(directory, n), "rb").read() == new for n in menus)
+      and all(open(os.path.join(directory, n[:-3] + "###"), "rb").read() == old for n in menus))
+print("MATCH" if ok else "DIFFER")
+PY
+}
+
+# An All run of the dialogue over N fresh files; sets all_secs (and checks the result).
+all_run() { # count
+    local dir=$scratch/many out
+    many_files "$dir" "$1"
+    set +e
+    out=$(python3 "$all_run" "$zormel" "$dir")
+    local rc=$?
+    set -e
+    [[ $rc == 0 ]] || { echo "the All run over $1 files ended with exit $rc" >&2; exit 1; }
+    all_secs=$(echo "$out" | head -n 1)
+    echo "$(echo "$out" | tail -n 1)" >>"$scratch/all.kib"
+    verdict "All run over $1 files: every file rewritten once" "$([[ $(check_many "$dir" "$1") == MATCH ]] && echo 1 || echo 0)"
+    rm -rf "$dir"
+}
+
 echo "zormel:  $zormel"
-echo "awk:     $(readlink -f "$(command -v awk)") ($(awk -W version 2>/dev/null | head -n 1 || awk --version | head -n 1))"
-echo "scratch: $scratch ($(df -h --output=source,fstype "$scratch" | tail -n 1 | tr -s ' '))"
+echo "mawk:    $(mawk -W version 2>/dev/null | head -n 1)"
+echo "disk:    $scratch ($(df -h --output=source,fstype "$scratch" | tail -n 1 | tr -s ' '))"
+echo "memory:  $memory ($(df -h --output=source,fstype "$memory" | tail -n 1 | tr -s ' '))"
+echo "load:    $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 echo
+: >"$scratch/all.kib"
 
 # --- Cross-check -------------------------------------------------------------
 echo "== cross-check against rewrite.awk"
@@ -188,112 +312,98 @@ python3 "$gen" -s 1 --seed 8 --line-ends mixed "$scratch/mixed.mdf" 2>/dev/null
 cross_check "1 MiB, mixed line ends, bytes 0, Ctrl-Z" "$scratch/mixed.mdf" menu.mdf
 echo
 
-# --- zormel beside the I/O floor ---------------------------------------------
-echo "== first rewrite of a ${size_mib} MiB menu file, $runs run(s), median"
+
+# --- One large file ----------------------------------------------------------
 t0=$(now)
 python3 "$gen" -s "$size_mib" --seed 1 "$scratch/big.mdf" 2>/dev/null
 in_bytes=$(bytes "$scratch/big.mdf")
-echo "input: $in_bytes bytes, $(lines "$scratch/big.mdf") lines (made in $(calc "%.1f" "$(now) - $t0") s)"
-
-: >"$scratch/z.secs"; : >"$scratch/z.kib"; : >"$scratch/f.secs"; : >"$scratch/f.kib"
-: >"$scratch/f.cat1"; : >"$scratch/f.cat2"; : >"$scratch/f.dd"
-dir=$scratch/run
-out_bytes=0
-for ((i = 1; i <= runs; i++)); do
-    prepare "$dir" "$scratch/big.mdf" MENU.MDF
-    run_zormel "$dir"
-    if [[ $run_rc != 0 || ! -f $dir/MENU.MDF || ! -f $dir/MENU.### ]]; then
-        echo "zormel MENU failed (exit $run_rc): $(head -c 300 "$scratch/zormel.err")" >&2
-        exit 1
-    fi
-    echo "$run_secs" >>"$scratch/z.secs"
-    echo "$run_kib" >>"$scratch/z.kib"
-    out_bytes=$(bytes "$dir/MENU.MDF")
-
-    # The floor: the input read twice from the page cache, the rewritten
-    # bytes written once and fsynced. dd reads them from zormel's result,
-    # still in the page cache, so the disk gets the same data, not zeros a
-    # virtual disk might skip.
-    rm -f "$scratch/floor.out"
-    sync
-    cat "$dir/MENU.###" >/dev/null
-    cat "$dir/MENU.MDF" >/dev/null
-    t0=$(now)
-    /usr/bin/time -f %M -o "$scratch/m1" cat "$dir/MENU.###" >/dev/null
-    t1=$(now)
-    /usr/bin/time -f %M -o "$scratch/m2" cat "$dir/MENU.###" >/dev/null
-    t2=$(now)
-    /usr/bin/time -f %M -o "$scratch/m3" dd if="$dir/MENU.MDF" of="$scratch/floor.out" bs=1M conv=fsync status=none
-    t3=$(now)
-    calc "%.4f\n" "$t3 - $t0" >>"$scratch/f.secs"
-    calc "%.4f\n" "$t1 - $t0" >>"$scratch/f.cat1"
-    calc "%.4f\n" "$t2 - $t1" >>"$scratch/f.cat2"
-    calc "%.4f\n" "$t3 - $t2" >>"$scratch/f.dd"
-    cat "$scratch/m1" "$scratch/m2" "$scratch/m3" | maximum >>"$scratch/f.kib"
-    printf '  run %d: zormel %.3f s, floor %.3f s\n' "$i" "$(tail -n 1 "$scratch/z.secs")" "$(tail -n 1 "$scratch/f.secs")"
-done
-rm -f "$scratch/floor.out"
-rm -rf "$dir"
-
-z_med=$(median <"$scratch/z.secs")
-f_med=$(median <"$scratch/f.secs")
-z_kib=$(maximum <"$scratch/z.kib")
-f_kib=$(maximum <"$scratch/f.kib")
-ratio=$(calc "%.2f" "$z_med / $f_med")
-echo "output: $out_bytes bytes"
-printf '  %-36s %8.3f s  (min %.3f)  %6.0f MB/s in  peak RSS %s MiB\n' "zormel MENU" "$z_med" \
-    "$(minimum <"$scratch/z.secs")" "$(calc "%.1f" "$in_bytes / $z_med / 1e6")" "$(kib_to_mib "$z_kib")"
-printf '  %-36s %8.3f s  (min %.3f)  peak RSS %s MiB\n' "I/O floor: cat x2 + dd conv=fsync" "$f_med" \
-    "$(minimum <"$scratch/f.secs")" "$(kib_to_mib "$f_kib")"
-printf '    %-34s %8.3f s\n' "cat input > /dev/null (1st)" "$(median <"$scratch/f.cat1")"
-printf '    %-34s %8.3f s\n' "cat input > /dev/null (2nd)" "$(median <"$scratch/f.cat2")"
-printf '    %-34s %8.3f s\n' "dd output, bs=1M conv=fsync" "$(median <"$scratch/f.dd")"
-printf '  %-36s %8sx\n' "zormel / floor" "$ratio"
+echo "big file: $in_bytes bytes, $(lines "$scratch/big.mdf") lines (made in $(calc "%.1f" "$(now) - $t0") s)"
+echo "== first rewrite of the ${size_mib} MiB file on disk, $runs run(s)"
+beside_floor disk "$scratch"
+disk_ratio=$ratio_range
+disk_med=$ratio_med
+echo "== the same in memory"
+beside_floor memory "$memory"
+memory_ratio=$ratio_range
+memory_med=$ratio_med
+rm -f "$scratch/big.mdf"
 echo
 
-# --- zormel beside the awk rewrite -------------------------------------------
-echo "== awk rewrite beside zormel on a ${awk_mib} MiB menu file, $runs run(s), median"
-if [[ $awk_mib == "$size_mib" ]]; then
-    awk_src=$scratch/big.mdf
-else
-    rm -f "$scratch/big.mdf"
-    python3 "$gen" -s "$awk_mib" --seed 1 "$scratch/awk.mdf" 2>/dev/null
-    awk_src=$scratch/awk.mdf
-fi
-awk_in=$(bytes "$awk_src")
-echo "input: $awk_in bytes, $(lines "$awk_src") lines"
-: >"$scratch/a.secs"; : >"$scratch/a.kib"; : >"$scratch/az.secs"
+echo "== mawk and rewrite.awk beside zormel on a ${awk_mib} MiB file in memory, $runs run(s)"
+python3 "$gen" -s "$awk_mib" --seed 1 "$memory/awk.mdf" 2>/dev/null
+awk_in=$(bytes "$memory/awk.mdf")
+echo "input: $awk_in bytes, $(lines "$memory/awk.mdf") lines"
+: >"$scratch/a.secs"; : >"$scratch/az.secs"; : >"$scratch/a.ratio"
 same=1
 for ((i = 1; i <= runs; i++)); do
-    prepare "$scratch/za" "$awk_src" MENU.MDF
-    run_zormel "$scratch/za"
+    prepare "$memory/za" "$memory/awk.mdf" MENU.MDF
+    run_zormel "$memory/za"
     [[ $run_rc == 0 ]] || { echo "zormel MENU failed (exit $run_rc)" >&2; exit 1; }
-    echo "$run_secs" >>"$scratch/az.secs"
-    prepare "$scratch/aa" "$awk_src" MENU.MDF
-    run_awk "$scratch/aa"
+    z_secs=$run_secs
+    prepare "$memory/aa" "$memory/awk.mdf" MENU.MDF
+    run_awk "$memory/aa"
+    echo "$z_secs" >>"$scratch/az.secs"
     echo "$run_secs" >>"$scratch/a.secs"
-    echo "$run_kib" >>"$scratch/a.kib"
-    cmp -s "$scratch/za/MENU.MDF" "$scratch/aa/MENU.MDF" || same=0
-    printf '  run %d: awk %.3f s, zormel %.3f s\n' "$i" "$(tail -n 1 "$scratch/a.secs")" "$(tail -n 1 "$scratch/az.secs")"
-    rm -rf "$scratch/za" "$scratch/aa"
+    calc "%.1f\n" "$run_secs / $z_secs" >>"$scratch/a.ratio"
+    cmp -s "$memory/za/MENU.MDF" "$memory/aa/MENU.MDF" || same=0
+    printf '  run %d: mawk %.3f s, zormel %.3f s\n' "$i" "$run_secs" "$z_secs"
+    rm -rf "$memory/za" "$memory/aa"
 done
-a_med=$(median <"$scratch/a.secs")
-az_med=$(median <"$scratch/az.secs")
-printf '  %-36s %8.3f s  (min %.3f)  %6.0f MB/s in  peak RSS %s MiB\n' "awk -f rewrite.awk (+ fsync, renames)" \
-    "$a_med" "$(minimum <"$scratch/a.secs")" "$(calc "%.1f" "$awk_in / $a_med / 1e6")" \
-    "$(kib_to_mib "$(maximum <"$scratch/a.kib")")"
-printf '  %-36s %8.3f s  (min %.3f)  %6.0f MB/s in\n' "zormel MENU" "$az_med" \
-    "$(minimum <"$scratch/az.secs")" "$(calc "%.1f" "$awk_in / $az_med / 1e6")"
-printf '  %-36s %8sx\n' "awk / zormel" "$(calc "%.2f" "$a_med / $az_med")"
+rm -f "$memory/awk.mdf"
+printf '  %-36s %s s  peak RSS %s MiB\n' "mawk -f rewrite.awk (+ sync, renames)" \
+    "$(spread %.3f "$scratch/a.secs")" "$(kib_to_mib "$run_kib")"
+printf '  %-36s %s s\n' "zormel MENU" "$(spread %.3f "$scratch/az.secs")"
+awk_ratio="$(minimum <"$scratch/a.ratio")-$(maximum <"$scratch/a.ratio")"
+awk_med=$(median <"$scratch/a.ratio")
+printf '  %-36s %sx (median %sx)\n' "mawk / zormel, each run" "$awk_ratio" "$awk_med"
 verdict "outputs of both on this file" "$same"
 echo
 
+# --- Many small files --------------------------------------------------------
+python3 "$gen" -s 0.004 --seed 5 "$scratch/small.mdf" 2>/dev/null
+mawk -f "$awk_rewrite" "$scratch/small.mdf" >"$scratch/small.expect"
+echo "== $many small menu files ($(bytes "$scratch/small.mdf") bytes each) on disk: the dialogue's All run beside a shell loop"
+all_run "$many"
+many_all=$all_secs
+many_files "$scratch/loop" "$many"
+t0=$(now)
+(cd "$scratch/loop" && for f in MENU*.MDF; do "$zormel" "$f" || exit 1; done)
+many_loop=$(calc "%.3f" "$(now) - $t0")
+verdict "shell loop over $many files: every file rewritten once" \
+    "$([[ $(check_many "$scratch/loop" "$many") == MATCH ]] && echo 1 || echo 0)"
+rm -rf "$scratch/loop"
+loop_ratio=$(calc "%.2f" "$many_loop / $many_all")
+printf '  %-36s %8.3f s  %6.2f ms a file\n' "All run" "$many_all" "$(calc "%.3f" "$many_all * 1000 / $many")"
+printf '  %-36s %8.3f s  %6.2f ms a file\n' "for f in *.MDF; do zormel \$f; done" "$many_loop" \
+    "$(calc "%.3f" "$many_loop * 1000 / $many")"
+printf '  %-36s %8sx\n' "shell loop / All run" "$loop_ratio"
+echo
+
+echo "== the All run's cost per file: $scale_large files beside $scale_small"
+all_run "$scale_small"
+small_per_file=$(calc "%.4f" "$all_secs * 1000 / $scale_small")
+printf '  %-36s %8.3f s  %6.2f ms a file\n' "All run over $scale_small files" "$all_secs" "$small_per_file"
+all_run "$scale_large"
+large_per_file=$(calc "%.4f" "$all_secs * 1000 / $scale_large")
+printf '  %-36s %8.3f s  %6.2f ms a file\n' "All run over $scale_large files" "$all_secs" "$large_per_file"
+scale_ratio=$(calc "%.2f" "$large_per_file / $small_per_file")
+printf '  %-36s %8sx\n' "cost per file, $scale_large / $scale_small" "$scale_ratio"
+echo
+
 # --- Goals -------------------------------------------------------------------
-met() { [[ $1 == 1 ]] && echo "met" || echo "NOT met"; }
-printf '%-48s %s (%sx)\n' "goal: rewrite within 1.3x of the I/O floor" \
-    "$(met "$(calc "%d" "$ratio <= 1.3")")" "$ratio"
-printf '%-48s %s (%s MiB)\n' "goal: peak memory under 8 MiB" \
-    "$(met "$(calc "%d" "$z_kib < 8192")")" "$(kib_to_mib "$z_kib")"
+peak_kib=$(maximum <"$scratch/all.kib")
+met() { [[ $(calc "%d" "$1") == 1 ]] && echo "met" || echo "NOT met"; }
+echo "== goals"
+row() { printf '| %-58s | %-22s | %-9s | %s\n' "$@"; }
+row "what" "measured" "goal" "met"
+row "${size_mib} MiB rewrite / I/O floor on disk" "${disk_ratio}x" "<= 1.1x" "$(met "$disk_med <= 1.1")"
+row "the same in memory (tmpfs) / its floor" "${memory_ratio}x" "<= 1.5x" "$(met "$memory_med <= 1.5")"
+row "against mawk and rewrite.awk, ${awk_mib} MiB in memory" "${awk_ratio}x faster" ">= 40x" "$(met "$awk_med >= 40")"
+row "peak memory, any size" "$(kib_to_mib "$peak_kib") MiB" "< 8 MiB" "$(met "$peak_kib < 8192")"
+row "All run over $many files / the shell loop of command-line runs" "${loop_ratio}x faster" ">= 5x" "$(met "$loop_ratio >= 5")"
+row "All run: cost per file at $scale_large files / at $scale_small" "${scale_ratio}x" "<= 1.2x" "$(met "$scale_ratio <= 1.2")"
+echo "(ratios of the big file: lowest-highest of the runs; met is judged on the median)"
+
 if [[ $failures -gt 0 ]]; then
     echo "cross-check: $failures comparison(s) DIFFER"
     exit 1

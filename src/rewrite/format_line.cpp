@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "rewrite/textfile/failure.hpp"
+#include "rewrite/textfile/short_copy.hpp"
 #include "rewrite/textfile/text_ops.hpp"
 
 namespace zormel::rewrite {
 
 using textfile::Blanks;
+using textfile::CopyShort;
 using textfile::LeftPart;
 
 namespace {
@@ -17,6 +20,15 @@ namespace {
 // blank goes to the right for D = 4m + 1 and to the left for D = 4m + 3.
 int HalfRoundedToEven(int d) {
   return static_cast<int>(std::nearbyint(static_cast<float>(d) / 2.0f));
+}
+
+// Blanks over the whole field first, in moves of a fixed size, then the text on top of them: one
+// copy of a varying length per line. May write up to kLineSlack blanks behind the field.
+void FillWithBlanks(char* out, std::size_t n) {
+  static constexpr char kBlankMove[textfile::kLineSlack + 1] = "                ";
+  for (std::size_t i = 0; i < n; i += textfile::kLineSlack) {
+    std::memcpy(out + i, kBlankMove, textfile::kLineSlack);
+  }
 }
 
 }  // namespace
@@ -31,22 +43,30 @@ void FormatMenuLine(std::string_view kind, std::string_view text, int width, int
     if (std::max(width, 0) > textfile::kMaxTextLength - length) {
       throw textfile::Failure(textfile::ErrorNumber::kIllegalFunctionCall);
     }
-    const std::string_view fill = Blanks(width - std::min(length, std::max(width, 0)));
+    const std::size_t fill = Blanks(width - std::min(length, std::max(width, 0))).size();
     const std::string_view field_text = LeftPart(text, width);
-    if (width + 2 <= limit) {
-      work_file.WriteTextLine({kind, " ", field_text, fill, " "});
-    } else {
-      work_file.WriteTextLine({kind, field_text, fill});
-    }
+    const std::size_t outer = width + 2 <= limit ? 1 : 0;
+    const std::size_t field = outer + field_text.size() + fill + outer;
+    work_file.WriteLine(kind.size() + field, [&](char* out) {
+      CopyShort(out, kind.data(), kind.size());
+      FillWithBlanks(out + kind.size(), field);
+      CopyShort(out + kind.size() + outer, field_text.data(), field_text.size());
+    });
     return;
   }
   // The blanks of a negative count fail, as the runtime's did; refused before the subtraction,
   // which could overflow for a width far below zero.
   if (length > width) throw textfile::Failure(textfile::ErrorNumber::kIllegalFunctionCall);
   const int d = width - length;
-  const std::string_view left = Blanks(HalfRoundedToEven(d));
-  const std::string_view right = Blanks(d - HalfRoundedToEven(d));
-  work_file.WriteTextLine({kind, left, text, right});
+  // Made for their failures: a run longer than the longest text fails as the runtime's did.
+  const std::size_t left = Blanks(HalfRoundedToEven(d)).size();
+  const std::size_t right = Blanks(d - HalfRoundedToEven(d)).size();
+  const std::size_t field = left + text.size() + right;
+  work_file.WriteLine(kind.size() + field, [&](char* out) {
+    CopyShort(out, kind.data(), kind.size());
+    FillWithBlanks(out + kind.size(), field);
+    CopyShort(out + kind.size() + left, text.data(), text.size());
+  });
 }
 
 }  // namespace zormel::rewrite

@@ -1,6 +1,7 @@
 #include "rewrite/textfile/text_ops.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -21,13 +22,14 @@ void RefuseOverlong(std::size_t length) {
   }
 }
 
-// Whether the eight bytes at s are all blanks, compared at once: titles and explanations that
-// were centred before carry runs of dozens.
-bool IsEightBlanks(const char* s) {
+// Eight bytes of s from `at`, with every blank turned into 0: trimming looks at eight bytes at a
+// time, since titles and explanations that were centred before carry runs of dozens.
+std::uint64_t NonBlanks(std::string_view s, std::size_t at) {
+  static_assert(std::endian::native == std::endian::little);
   constexpr std::uint64_t kEightBlanks = 0x2020202020202020ULL;
   std::uint64_t bytes;
-  std::memcpy(&bytes, s, sizeof bytes);
-  return bytes == kEightBlanks;
+  std::memcpy(&bytes, s.data() + at, sizeof bytes);
+  return bytes ^ kEightBlanks;
 }
 
 // Every run of blanks the program makes is a view into this one text.
@@ -105,8 +107,11 @@ std::string UpperCase(std::string_view s) {
 
 std::string_view RemoveLeadingBlanks(std::string_view s) {
   std::size_t first = 0;
-  while (first + sizeof(std::uint64_t) <= s.size() && IsEightBlanks(s.data() + first)) {
-    first += sizeof(std::uint64_t);
+  for (; first + sizeof(std::uint64_t) <= s.size(); first += sizeof(std::uint64_t)) {
+    // The lowest byte that is not 0 is the first one that is no blank.
+    if (const std::uint64_t others = NonBlanks(s, first); others != 0) {
+      return s.substr(first + static_cast<std::size_t>(std::countr_zero(others)) / 8);
+    }
   }
   while (first < s.size() && s[first] == ' ') ++first;
   return s.substr(first);
@@ -114,8 +119,11 @@ std::string_view RemoveLeadingBlanks(std::string_view s) {
 
 std::string_view RemoveTrailingBlanks(std::string_view s) {
   std::size_t end = s.size();
-  while (end >= sizeof(std::uint64_t) && IsEightBlanks(s.data() + end - sizeof(std::uint64_t))) {
-    end -= sizeof(std::uint64_t);
+  for (; end >= sizeof(std::uint64_t); end -= sizeof(std::uint64_t)) {
+    // The highest byte that is not 0 is the last one that is no blank.
+    if (const std::uint64_t others = NonBlanks(s, end - sizeof(std::uint64_t)); others != 0) {
+      return s.substr(0, end - static_cast<std::size_t>(std::countl_zero(others)) / 8);
+    }
   }
   while (end > 0 && s[end - 1] == ' ') --end;
   return s.substr(0, end);

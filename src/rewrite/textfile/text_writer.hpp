@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <initializer_list>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "rewrite/textfile/short_copy.hpp"
@@ -12,6 +13,8 @@
 namespace zormel::rewrite::textfile {
 
 inline constexpr std::size_t kWriteBufferSize = std::size_t{256} * 1024;
+// How far a line made by WriteLine may be written past its end.
+inline constexpr std::size_t kLineSlack = 16;
 
 // Writes a DOS text file line by line through a buffer of kWriteBufferSize bytes, which goes to
 // the file when the first byte behind it is put in. When writing the buffer fails the file is
@@ -40,6 +43,25 @@ class TextWriter {
     waiting_ += length;
   }
 
+  // One line of `length` bytes, made by `make(out)` at out, then CR LF; made straight in the
+  // buffer when it fits there. `make` may write up to kLineSlack bytes behind the line, which are
+  // not part of it. The failures of WriteTextLine.
+  template <typename Make>
+  void WriteLine(std::size_t length, Make&& make) {
+    if (length + 2 > kWriteBufferSize - waiting_) {
+      // Across the buffer's end: made aside, then put in as the buffer is written out.
+      line_.resize(length + kLineSlack);
+      make(line_.data());
+      WriteAcrossBuffers({std::string_view(line_.data(), length)});
+      return;
+    }
+    char* out = buffer_.get() + waiting_;
+    make(out);
+    out[length] = '\r';
+    out[length + 1] = '\n';
+    waiting_ += length + 2;
+  }
+
   // Writes out what waits in the buffer, makes it durable (fsync) and closes the file, with the
   // failures of WriteTextLine and those of closing.
   void Close();
@@ -57,10 +79,13 @@ class TextWriter {
   [[noreturn]] void Fail(int error);
 
   UniqueFd fd_;
+  // kWriteBufferSize bytes and kLineSlack behind them.
   std::unique_ptr<char[]> buffer_;
   std::size_t waiting_ = 0;
   std::size_t flushed_ = 0;
   std::size_t handed_to_write_back_ = 0;
+  // A line made aside, since it does not fit in the rest of the buffer.
+  std::string line_;
   // Declared after fd_, so that it is finished before the file is closed.
   std::unique_ptr<WriteBack> write_back_;
 };
