@@ -3,12 +3,13 @@
 
 Starts zormel without arguments in DIR, inside an 80 x 25 pseudo-terminal, as a user would:
 waits for the sign-on screen, presses a key, waits for the main prompt, presses `a` and reads
-the screen until the program ends. Prints the seconds from the `a` to the end of the program,
-then the program's peak memory (KiB, its maximum resident set), and exits with the program's
-exit status. Everything the program writes to the terminal is
+the screen until the program ends. Prints the seconds from the `a` to the end of the program
+and exits with the program's exit status. With --peak-memory FILE the program runs under GNU
+time, which writes its peak memory (maximum resident set, KiB) into FILE; a child of this
+script would count the Python process it was forked from. Everything the program writes to the terminal is
 read as it comes, so that it never waits on a full terminal. Python 3 standard library only.
 
-    python3 bench/all_run.py build/release/zormel DIR
+    python3 bench/all_run.py [--peak-memory FILE] build/release/zormel DIR
 """
 import argparse
 import fcntl
@@ -51,6 +52,7 @@ def read_until_end(fd):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--peak-memory", metavar="FILE")
     parser.add_argument("zormel")
     parser.add_argument("directory")
     args = parser.parse_args()
@@ -64,7 +66,10 @@ def main():
         env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8")
         # Without COMSPEC the program makes the directory listing itself.
         env.pop("COMSPEC", None)
-        os.execve(zormel, [zormel], env)
+        command = [zormel]
+        if args.peak_memory:
+            command = ["/usr/bin/time", "-f", "%M", "-o", os.path.abspath(args.peak_memory)] + command
+        os.execve(command[0], command, env)
     set_size(fd, 80, 25)
     read_until_quiet(fd, quiet=0.5)  # the sign-on screen
     os.write(fd, b" ")
@@ -72,9 +77,8 @@ def main():
     start = time.monotonic()
     os.write(fd, b"a")
     read_until_end(fd)
-    _, status, usage = os.wait4(pid, 0)
+    _, status = os.waitpid(pid, 0)
     print(f"{time.monotonic() - start:.3f}")
-    print(usage.ru_maxrss)
     sys.exit(os.waitstatus_to_exitcode(status))
 
 

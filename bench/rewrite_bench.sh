@@ -231,7 +231,7 @@ beside_floor() { # where(disk|memory) base-dir
         calc "%.4f\n" "$t1 - $t0" >>"$scratch/f.cat1"
         calc "%.4f\n" "$t2 - $t1" >>"$scratch/f.cat2"
         calc "%.4f\n" "$t3 - $t2" >>"$scratch/f.out"
-        calc "%.3f\n" "$run_secs / ($t3 - $t0)" >>"$scratch/ratio"
+        calc "%.2f\n" "$run_secs / ($t3 - $t0)" >>"$scratch/ratio"
         printf '  run %d: zormel %.3f s, floor %.3f s, ratio %.2f\n' "$i" "$run_secs" \
             "$(tail -n 1 "$scratch/f.secs")" "$(tail -n 1 "$scratch/ratio")"
         rm -f "$base/floor.out"
@@ -245,7 +245,7 @@ beside_floor() { # where(disk|memory) base-dir
     printf '    %-34s %8.3f s\n' "cat input > /dev/null (1st)" "$(median <"$scratch/f.cat1")"
     printf '    %-34s %8.3f s\n' "cat input > /dev/null (2nd)" "$(median <"$scratch/f.cat2")"
     printf '    %-34s %8.3f s\n' "$writer" "$(median <"$scratch/f.out")"
-    ratio_med=$(median <"$scratch/ratio")
+    ratio_med=$(calc "%.2f" "$(median <"$scratch/ratio")")
     ratio_range="$(minimum <"$scratch/ratio")-$(maximum <"$scratch/ratio")"
     printf '  %-36s %sx (median %sx)\n' "zormel / floor, each run" "$ratio_range" "$ratio_med"
 }
@@ -286,12 +286,12 @@ all_run() { # count
     local dir=$scratch/many out
     many_files "$dir" "$1"
     set +e
-    out=$(python3 "$all_run" "$zormel" "$dir")
+    out=$(python3 "$all_run" --peak-memory "$scratch/all_run.mem" "$zormel" "$dir")
     local rc=$?
     set -e
     [[ $rc == 0 ]] || { echo "the All run over $1 files ended with exit $rc" >&2; exit 1; }
-    all_secs=$(echo "$out" | head -n 1)
-    echo "$(echo "$out" | tail -n 1)" >>"$scratch/all.kib"
+    all_secs=$out
+    tail -n 1 "$scratch/all_run.mem" >>"$scratch/all.kib"
     verdict "All run over $1 files: every file rewritten once" "$([[ $(check_many "$dir" "$1") == MATCH ]] && echo 1 || echo 0)"
     rm -rf "$dir"
 }
@@ -354,7 +354,7 @@ printf '  %-36s %s s  peak RSS %s MiB\n' "mawk -f rewrite.awk (+ sync, renames)"
     "$(spread %.3f "$scratch/a.secs")" "$(kib_to_mib "$run_kib")"
 printf '  %-36s %s s\n' "zormel MENU" "$(spread %.3f "$scratch/az.secs")"
 awk_ratio="$(minimum <"$scratch/a.ratio")-$(maximum <"$scratch/a.ratio")"
-awk_med=$(median <"$scratch/a.ratio")
+awk_med=$(calc "%.1f" "$(median <"$scratch/a.ratio")")
 printf '  %-36s %sx (median %sx)\n' "mawk / zormel, each run" "$awk_ratio" "$awk_med"
 verdict "outputs of both on this file" "$same"
 echo
@@ -392,7 +392,7 @@ echo
 
 # --- Goals -------------------------------------------------------------------
 peak_kib=$(maximum <"$scratch/all.kib")
-met() { [[ $(calc "%d" "$1") == 1 ]] && echo "met" || echo "NOT met"; }
+met() { [[ $(calc "%d" "($1)") == 1 ]] && echo "met" || echo "NOT met"; }
 echo "== goals"
 row() { printf '| %-58s | %-22s | %-9s | %s\n' "$@"; }
 row "what" "measured" "goal" "met"
