@@ -101,6 +101,38 @@ TEST(TextReader, LinesCrossBufferBoundaries) {
   }
 }
 
+// Lines are looked at in blocks of 64 bytes: every odd byte and line end is read the same at
+// every place of a block, on both sides of a block's end and of the next one.
+TEST(TextReader, LineEndsAndOddBytesAtEveryPlaceOfABlock) {
+  struct Case {
+    std::string bytes;  // after the first line's text
+    Lines rest;         // the lines after the first one
+  };
+  const Case cases[] = {
+      {"\r\ntail\r\n", {"tail"}},
+      {"\rtail\r\n", {"tail"}},
+      {"\ntail\n", {"tail"}},
+      {"\r\r\ntail", {"", "tail"}},
+      {"\n\rtail", {"", "tail"}},
+      {std::string("\0tail\r\n", 7), {}},
+      {std::string("\r\0\ntail", 7), {"", "tail"}},
+      {"\x1A\r\nhidden\r\n", {}},
+      {"\r\n\x1Ahidden", {}},
+  };
+  for (std::size_t length = 0; length <= 2 * kMarkBlockSize + 2; ++length) {
+    const std::string first(length, 'a');
+    for (const auto& c : cases) {
+      Lines expected = {first};
+      if (c.bytes[0] == '\0') expected = {first + "tail"};
+      // A Ctrl-Z at the very start ends the text before any line.
+      if (c.bytes[0] == '\x1A' && length == 0) expected = {};
+      expected.insert(expected.end(), c.rest.begin(), c.rest.end());
+      EXPECT_EQ(ReadAll(first + c.bytes), expected)
+          << length << " bytes, then " << ::testing::PrintToString(c.bytes);
+    }
+  }
+}
+
 TEST(TextReader, LongestLineIsTakenAndOneMoreIsError5) {
   const std::string longest(kMaxTextLength, 'L');
   EXPECT_EQ(ReadAll(longest + "\r\n"), Lines{longest});
