@@ -44,6 +44,21 @@ grep -v '^running with root privileges is not recommended!$' <<<"$lintian_output
 [ "$lintian_status" -eq 0 ] || fail "lintian: errors or warnings (exit $lintian_status)"
 echo "lintian: no errors or warnings"
 
+# The manual page renders without a single warning of groff's, and describes every option
+# that --help lists.
+echo "== the manual page"
+groff_warnings=$(groff -ww -z -man man/zormel.1 2>&1)
+[ -z "$groff_warnings" ] || fail "groff warns about man/zormel.1: $groff_warnings"
+page=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l man/zormel.1 2>/dev/null)
+options=$(build/release/zormel --help | grep -o -E -- '(^|[^[:alnum:]-])--?[[:alpha:]][[:alnum:]-]*' |
+  sed 's/^[^-]*//' | sort -u)
+[ -n "$options" ] || fail "zormel --help lists no options"
+for option in $options; do
+  grep -q -E -e "(^|[^[:alnum:]-])$option([^[:alnum:]-]|\$)" <<<"$page" ||
+    fail "the manual page does not describe $option"
+done
+echo "every option of --help described: $(tr '\n' ' ' <<<"$options")"
+
 if [ "$(id -u)" -ne 0 ]; then
   echo "== not root: the package is not installed (run as root to try it installed)"
   exit 0
