@@ -31,6 +31,11 @@ for path in /usr/bin/zormel /usr/share/man/man1/zormel.1.gz /usr/share/doc/zorme
   /usr/share/doc/zormel/changelog.gz; do
   grep -q " \.$path\$" <<<"$contents" || fail "no $path in the package"
 done
+# The copyright file carries LICENSE's text, in the indented form of a machine-readable one.
+licence_text=$(sed -n '/^License: Expat$/,$p' build/release/copyright | tail -n +2 |
+  sed -e 's/^ //' -e 's/^\.$//')
+[ "$licence_text" = "$(sed -n '/^Permission is hereby granted/,$p' LICENSE)" ] ||
+  fail "the copyright file's licence text is not that of LICENSE"
 maintainer=$(dpkg-deb --field "$package" Maintainer)
 [[ $maintainer == *' <'*@*'>' ]] || fail "the maintainer has no address: '$maintainer'"
 
