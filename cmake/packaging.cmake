@@ -21,13 +21,14 @@ install(CODE "
 find_program(GZIP_PROGRAM gzip REQUIRED)
 function(zormel_install_gzipped source destination)
   get_filename_component(name ${source} NAME)
+  string(MAKE_C_IDENTIFIER ${name} target)
   set(compressed ${CMAKE_CURRENT_BINARY_DIR}/${name}.gz)
   add_custom_command(
     OUTPUT ${compressed}
     COMMAND ${GZIP_PROGRAM} -9 -n -c ${CMAKE_CURRENT_SOURCE_DIR}/${source} > ${compressed}
     DEPENDS ${source}
     VERBATIM)
-  add_custom_target(zormel_${name}_gz ALL DEPENDS ${compressed})
+  add_custom_target(${target}_gz ALL DEPENDS ${compressed})
   install(FILES ${compressed} DESTINATION ${destination})
 endfunction()
 zormel_install_gzipped(man/zormel.1 share/man/man1)
