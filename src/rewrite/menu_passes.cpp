@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "rewrite/channel_numbers.hpp"
+#include "rewrite/textfile/text_ops.hpp"
 
 namespace zormel::rewrite {
 

@@ -6,7 +6,6 @@
 #include "rewrite/format_line.hpp"
 #include "rewrite/menu_table.hpp"
 #include "rewrite/textfile/channels.hpp"
-#include "rewrite/textfile/text_ops.hpp"
 
 // The two passes over a menu file. Lines are told apart by their first byte: "%" a title (it
 // starts a menu), "*" a selection, "?" an explanation; every other line, empty lines included,
