@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "rewrite/textfile/errno_map.hpp"
 #include "rewrite/textfile/failure.hpp"
@@ -32,7 +33,10 @@ bool TextReader::Refill() {
   if (count < 0) throw Failure(ErrorForErrno(errno, FileOperation::kRead));
   position_ = 0;
   filled_ = static_cast<std::size_t>(count);
-  data_[filled_] = '\0';
+  // The NUL that stops every search at filled_, and the rest of its block cleared, so that no
+  // byte a block look reads is left over from an earlier fill.
+  const std::size_t end_of_block = (filled_ | (kMarkBlockSize - 1)) + 1;
+  std::memset(data_ + filled_, 0, end_of_block - filled_);
   marks_block_ = kNoBlock;
   if (filled_ == 0) ended_ = true;
   return !ended_;

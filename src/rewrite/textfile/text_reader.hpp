@@ -88,7 +88,7 @@ class TextReader {
   UniqueFd fd_;
   std::unique_ptr<char[]> storage_;
   // The buffer, aligned to a block, with room for the NUL behind its last byte and the rest of
-  // that byte's block.
+  // that NUL's block.
   char* data_;
   std::size_t position_ = 0;
   std::size_t filled_ = 0;
