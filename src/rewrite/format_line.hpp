@@ -12,8 +12,9 @@ inline constexpr int kCentreMode = 0;
 // Writes one title, explanation or selection line straight into the work file's buffer: the
 // kind character, then the text centred in `width` (centre mode, any mode but kBlockMode), or
 // the text filled out with blanks or cut to `width`, with a blank on either side while
-// width + 2 <= limit (block mode). Error 5 for a text longer than the width in centre mode and for a negative width; then
-// nothing is written. The errors of writing the line (61 for a full disk).
+// width + 2 <= limit (block mode). Error 5 for a text longer than the width in centre mode and
+// for a negative width; then nothing is written. The errors of writing the line (61 for a full
+// disk).
 void FormatMenuLine(std::string_view kind, std::string_view text, int width, int mode, int limit,
                     textfile::TextWriter& work_file);
 

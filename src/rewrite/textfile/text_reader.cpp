@@ -1,5 +1,6 @@
 #include "rewrite/textfile/text_reader.hpp"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,9 +28,13 @@ TextReader::TextReader(UniqueFd fd)
 
 bool TextReader::Refill() {
   ssize_t count;
-  do {
-    count = ::read(fd_.get(), data_, kReadBufferSize);
-  } while (count < 0 && errno == EINTR);
+  if (read_ahead_) {
+    count = read_ahead_->Take(data_);
+  } else {
+    do {
+      count = ::read(fd_.get(), data_, kReadBufferSize);
+    } while (count < 0 && errno == EINTR);
+  }
   if (count < 0) throw Failure(ErrorForErrno(errno, FileOperation::kRead));
   position_ = 0;
   filled_ = static_cast<std::size_t>(count);
@@ -39,7 +44,19 @@ bool TextReader::Refill() {
   std::memset(data_ + filled_, 0, end_of_block - filled_);
   marks_block_ = kNoBlock;
   if (filled_ == 0) ended_ = true;
+  if (filled_ == kReadBufferSize && !read_ahead_considered_) ReadAheadIfItPays();
   return !ended_;
+}
+
+void TextReader::ReadAheadIfItPays() {
+  read_ahead_considered_ = true;
+  // Only a regular file: its reads never wait on another program, so the helper always comes
+  // to an end when it is stopped.
+  struct stat status {};
+  if (::fstat(fd_.get(), &status) == 0 && S_ISREG(status.st_mode)) {
+    read_ahead_ =
+        std::make_unique<ReadAhead>(fd_.get(), kReadBufferSize, kStorageSize, BlockAligned);
+  }
 }
 
 void TextReader::Spill(std::size_t start, std::size_t end) {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "rewrite/textfile/line_marks.hpp"
+#include "rewrite/textfile/read_ahead.hpp"
 #include "rewrite/textfile/text_ops.hpp"
 #include "rewrite/textfile/unique_fd.hpp"
 
@@ -84,6 +85,9 @@ class TextReader {
   // Makes at least one byte available unless the text has ended; false at the end.
   bool Fill() { return !ended_ && (position_ < filled_ || Refill()); }
   bool Refill();
+  // Hands the reads of a regular file that fills whole buffers to a helper thread, so that the
+  // next buffer is read while this one is looked at.
+  void ReadAheadIfItPays();
 
   UniqueFd fd_;
   std::unique_ptr<char[]> storage_;
@@ -99,6 +103,9 @@ class TextReader {
   // The line read last, when it could not be handed out as a part of the buffer.
   std::string spill_;
   bool spilled_ = false;
+  bool read_ahead_considered_ = false;
+  // Declared last, so that its helper is stopped before the buffers and the file go.
+  std::unique_ptr<ReadAhead> read_ahead_;
 };
 
 }  // namespace zormel::rewrite::textfile

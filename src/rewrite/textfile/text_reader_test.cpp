@@ -133,6 +133,44 @@ TEST(TextReader, LineEndsAndOddBytesAtEveryPlaceOfABlock) {
   }
 }
 
+// A text with its lines and, at the end of every buffer, another odd place: from the second
+// buffer on the next buffer is read ahead while the one before is looked at.
+class TextOfManyBuffers {
+ public:
+  // Filler lines up to `offset` bytes, so that what comes next starts there.
+  void FillUpTo(std::size_t offset) {
+    while (text.size() + 101 < offset) Add(std::string(99, 'f') + "\n", {std::string(99, 'f')});
+    const std::string last(offset - text.size() - 1, 'g');
+    Add(last + "\n", {last});
+  }
+  void Add(const std::string& bytes, const Lines& lines_in_them) {
+    text += bytes;
+    lines.insert(lines.end(), lines_in_them.begin(), lines_in_them.end());
+  }
+
+  std::string text;
+  Lines lines;
+};
+
+TEST(TextReader, ReadsAheadAcrossManyBuffers) {
+  TextOfManyBuffers many;
+  many.FillUpTo(kReadBufferSize - 2);
+  many.Add("a\r\nb\r\n", {"a", "b"});  // the CR last in the first buffer
+  many.FillUpTo(2 * kReadBufferSize - 2);
+  many.Add("c\r\nd\r\n", {"c", "d"});  // and in the second
+  many.FillUpTo(3 * kReadBufferSize - 1);
+  many.Add(std::string("\0e\0\r\n", 5), {"e"});  // NULs on both sides of the third end
+  many.FillUpTo(4 * kReadBufferSize - 100);
+  const std::string across(300, 'h');
+  many.Add(across + "\r", {across});  // a line across the fourth end, ended by a CR alone
+  many.FillUpTo(5 * kReadBufferSize);
+  many.Add(
+      "last\x1A"
+      "hidden\r\n",
+      {"last"});
+  EXPECT_TRUE(ReadAll(many.text) == many.lines) << "the lines differ from those written";
+}
+
 TEST(TextReader, LongestLineIsTakenAndOneMoreIsError5) {
   const std::string longest(kMaxTextLength, 'L');
   EXPECT_EQ(ReadAll(longest + "\r\n"), Lines{longest});

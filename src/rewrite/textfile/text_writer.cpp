@@ -25,7 +25,8 @@ bool IsSyncRefusedByTheDevice(int error) {
 }  // namespace
 
 TextWriter::TextWriter(UniqueFd fd)
-    : fd_(std::move(fd)), buffer_(std::make_unique_for_overwrite<char[]>(kWriteBufferSize + kLineSlack)) {}
+    : fd_(std::move(fd)),
+      buffer_(std::make_unique_for_overwrite<char[]>(kWriteBufferSize + kLineSlack)) {}
 
 void TextWriter::WriteAcrossBuffers(std::initializer_list<std::string_view> parts) {
   for (const std::string_view part : parts) Append(part);

@@ -1,0 +1,70 @@
+#include "rewrite/textfile/read_ahead.hpp"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+namespace zormel::rewrite::textfile {
+
+ReadAhead::ReadAhead(int fd, std::size_t buffer_size, std::size_t storage_size,
+                     char* (*aligned)(char*))
+    : fd_(fd),
+      buffer_size_(buffer_size),
+      storage_(std::make_unique_for_overwrite<char[]>(storage_size)),
+      target_(aligned(storage_.get())) {
+  // Signals are the main thread's business: the helper starts with all of them blocked.
+  sigset_t all;
+  sigset_t previous;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &previous);
+  helper_ = std::thread([this] { ReadWhenAsked(); });
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+ReadAhead::~ReadAhead() {
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  helper_.join();
+}
+
+ssize_t ReadAhead::Take(char*& buffer) {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return done_; });
+  std::swap(buffer, target_);
+  const ssize_t count = count_;
+  const int error = error_;
+  done_ = false;
+  asked_ = true;
+  lock.unlock();
+  changed_.notify_all();
+  errno = error;
+  return count;
+}
+
+void ReadAhead::ReadWhenAsked() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return stopping_ || asked_; });
+    if (stopping_) return;
+    asked_ = false;
+    char* const target = target_;
+    lock.unlock();
+    ssize_t count;
+    do {
+      count = ::read(fd_, target, buffer_size_);
+    } while (count < 0 && errno == EINTR);
+    const int error = count < 0 ? errno : 0;
+    lock.lock();
+    count_ = count;
+    error_ = error;
+    done_ = true;
+    changed_.notify_all();
+  }
+}
+
+}  // namespace zormel::rewrite::textfile
