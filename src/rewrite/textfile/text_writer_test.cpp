@@ -47,7 +47,7 @@ std::string LineNumber(int i) {
 }
 
 constexpr std::size_t kLargeText = std::size_t{10} * 1024 * 1024;
-constexpr rlim_t kLimitOfTheseTests = 16 * 1024 * 1024;
+constexpr rlim_t kLimitOfTheseTests = rlim_t{16} * 1024 * 1024;
 
 // Lines written as parts and lines made in the buffer, over many buffers and several steps of
 // the write-back: the file holds exactly those lines.
@@ -64,7 +64,7 @@ TEST(TextWriter, ALargeTextReachesTheFileWhole) {
       writer.WriteLine(line.size(), [&](char* out) {
         // Fills its slack too, which must not reach the file.
         std::memset(out, '!', line.size() + kLineSlack);
-        std::memcpy(out, line.data(), line.size());
+        line.copy(out, line.size());
       });
     }
     expected += line + "\r\n";
@@ -78,7 +78,7 @@ TEST(TextWriter, ALargeTextReachesTheFileWhole) {
 // the close, and leaves the file with what reached it; the helper is stopped, nothing hangs.
 TEST(TextWriter, AFailedWriteFailsInTheLineThatMadeIt) {
   const testing::TempDir dir;
-  const rlim_t room = 5 * 1024 * 1024 + 1000;
+  const rlim_t room = rlim_t{5} * 1024 * 1024 + 1000;
   const FileSizeLimit limit(room);
   TextWriter writer(NewFile("LIMITED.WRK"));
   const std::string line(98, 'x');
