@@ -1,0 +1,185 @@
+#include "cli/review.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string_view>
+#include <system_error>
+#include <variant>
+#include <vector>
+
+#include "cli/program_run.hpp"
+#include "cli/standard_output.hpp"
+#include "cli/unified_diff.hpp"
+#include "rewrite/textfile/failure.hpp"
+#include "rewrite/textfile/name_resolver.hpp"
+#include "rewrite/textfile/unique_fd.hpp"
+
+namespace zormel::cli {
+namespace {
+
+using rewrite::textfile::UniqueFd;
+
+constexpr std::string_view kStandardInput = "-";
+// The copy of standard input; ".MDF", so that its work file is named from it as any other's.
+constexpr std::string_view kInputCopyName = "INPUT.MDF";
+
+std::system_error SystemError(const std::string& what) {
+  return {errno, std::generic_category(), what};
+}
+
+UniqueFd OpenOrThrow(const std::filesystem::path& path, int flags) {
+  UniqueFd fd(::open(path.c_str(), flags | O_CLOEXEC, 0600));
+  if (fd.get() < 0) throw SystemError(path.string());
+  return fd;
+}
+
+// The bytes of standard input, into a new file of the private directory.
+std::filesystem::path CopyStandardInput(const PrivateDirectory& directory) {
+  const std::filesystem::path copy = directory.path() / kInputCopyName;
+  const UniqueFd out = OpenOrThrow(copy, O_WRONLY | O_CREAT | O_EXCL);
+  std::array<char, 64 * 1024> block;
+  for (;;) {
+    const ssize_t count = ::read(STDIN_FILENO, block.data(), block.size());
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) throw SystemError("standard input");
+    if (count == 0) return copy;
+    for (ssize_t written = 0; written < count;) {
+      const ssize_t now = ::write(out.get(), block.data() + written,
+                                  static_cast<std::size_t>(count - written));
+      if (now < 0 && errno == EINTR) continue;
+      if (now < 0) throw SystemError(copy.string());
+      written += now;
+    }
+  }
+}
+
+struct Rewritten {
+  std::filesystem::path menu_file;
+  std::filesystem::path work_file;
+  // The name the look shows: the menu file as it is spelt on disk, "-" for standard input.
+  std::string shown_name;
+};
+
+// Removes the work file once the look at it is done, whatever becomes of the look.
+class WorkFileRemoval {
+ public:
+  explicit WorkFileRemoval(std::filesystem::path path) : path_(std::move(path)) {}
+  ~WorkFileRemoval() {
+    std::error_code ignored;
+    std::filesystem::remove(path_, ignored);
+  }
+  WorkFileRemoval(const WorkFileRemoval&) = delete;
+  WorkFileRemoval& operator=(const WorkFileRemoval&) = delete;
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Steps 95 to 140 for the name, the work file in the private directory. The verdict instead
+// when the rewrite failed.
+std::variant<Rewritten, Verdict> Rewrite(const std::string& name,
+                                         const PrivateDirectory& directory) {
+  run::RunOptions options{.work_directory = directory.path()};
+  std::vector<std::string_view> arguments;
+  if (name == kStandardInput) {
+    options.menu_file = CopyStandardInput(directory).string();
+    options.shown_name = "(standard input)";
+  } else {
+    arguments.push_back(name);
+  }
+  const bool from_input = options.menu_file.has_value();
+  const std::string input_copy = options.menu_file.value_or("");
+  // Standard output carries the look alone.
+  const ProgramOutcome outcome = RunProgram(arguments, std::move(options), std::cerr);
+  if (outcome.exit_code == run::kExitBreak) return Verdict::kBreak;
+  if (outcome.exit_code != run::kExitNormal) return Verdict::kNotChecked;
+  if (from_input) return Rewritten{input_copy, outcome.work_name, std::string(kStandardInput)};
+  // The same name finds the same file the run has just read.
+  const std::filesystem::path menu_file =
+      rewrite::textfile::NameResolver().Locate(outcome.file_name).path;
+  return Rewritten{menu_file, outcome.work_name, menu_file.string()};
+}
+
+// Reads up to `size` bytes, fewer only at the file's end.
+std::size_t ReadBlock(int fd, char* data, std::size_t size, const std::filesystem::path& path) {
+  std::size_t filled = 0;
+  while (filled < size) {
+    const ssize_t count = ::read(fd, data + filled, size - filled);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) throw SystemError(path.string());
+    if (count == 0) break;
+    filled += static_cast<std::size_t>(count);
+  }
+  return filled;
+}
+
+std::string ReadWhole(const std::filesystem::path& path) {
+  const UniqueFd fd = OpenOrThrow(path, O_RDONLY);
+  std::string text;
+  std::array<char, 64 * 1024> block;
+  while (const std::size_t count = ReadBlock(fd.get(), block.data(), block.size(), path)) {
+    text.append(block.data(), count);
+  }
+  return text;
+}
+
+bool SameBytes(const std::filesystem::path& a, const std::filesystem::path& b) {
+  const UniqueFd fd_a = OpenOrThrow(a, O_RDONLY);
+  const UniqueFd fd_b = OpenOrThrow(b, O_RDONLY);
+  std::array<char, 64 * 1024> block_a, block_b;
+  for (;;) {
+    const std::size_t count = ReadBlock(fd_a.get(), block_a.data(), block_a.size(), a);
+    if (ReadBlock(fd_b.get(), block_b.data(), block_b.size(), b) != count ||
+        !std::equal(block_a.begin(), block_a.begin() + static_cast<std::ptrdiff_t>(count),
+                    block_b.begin())) {
+      return false;
+    }
+    if (count == 0) return true;
+  }
+}
+
+// Rewrites the name and hands the result to the look, which tells whether anything would change.
+template <typename Look>
+Verdict Review(const std::string& name, const PrivateDirectory& directory, Look&& look) {
+  const auto rewritten = Rewrite(name, directory);
+  if (const auto* verdict = std::get_if<Verdict>(&rewritten)) return *verdict;
+  const auto& files = std::get<Rewritten>(rewritten);
+  const WorkFileRemoval removal(files.work_file);
+  return look(files) ? Verdict::kChanged : Verdict::kUnchanged;
+}
+
+}  // namespace
+
+Verdict Check(const std::string& name, const PrivateDirectory& directory) {
+  return Review(name, directory, [](const Rewritten& files) {
+    if (SameBytes(files.menu_file, files.work_file)) return false;
+    WriteToStandardOutput(files.shown_name + "\n");
+    return true;
+  });
+}
+
+Verdict Diff(const std::string& name, const PrivateDirectory& directory, bool colour) {
+  return Review(name, directory, [colour](const Rewritten& files) {
+    const std::string diff = UnifiedDiff(files.shown_name, ReadWhole(files.menu_file),
+                                         ReadWhole(files.work_file), colour);
+    WriteToStandardOutput(diff);
+    return !diff.empty();
+  });
+}
+
+Verdict Filter(const PrivateDirectory& directory) {
+  return Review(std::string(kStandardInput), directory, [](const Rewritten& files) {
+    const UniqueFd rewritten = OpenOrThrow(files.work_file, O_RDONLY);
+    CopyToStandardOutput(rewritten.get());
+    return true;
+  });
+}
+
+}  // namespace zormel::cli
