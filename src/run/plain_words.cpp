@@ -94,6 +94,9 @@ std::string Program::PlainWords(const Failure& failure, Step label) const {
   const int lines_read = services_.channels.LinesRead(rewrite::kReadChannel);
   const std::string reason = Reason(failure);
   switch (label) {
+    case Step::kStartUp:
+      if (IsRuleOnLength(failure)) return "a command line longer than " + std::string(kLongestText);
+      return reason;
     case Step::kMainPrompt:
       if (services_.comspec) {
         return *services_.comspec + ": the command interpreter (COMSPEC) cannot be started: " +
@@ -104,7 +107,9 @@ std::string Program::PlainWords(const Failure& failure, Step label) const {
     case Step::kCloseWorkList:
       return std::string(kWorkListName) + ": " + reason;
     case Step::kDeriveNames:
-      if (IsRuleOnLength(failure)) return menu_file + ": a name longer than 32,767 characters";
+      if (IsRuleOnLength(failure)) {
+        return menu_file + ": a name longer than " + std::string(kLongestText);
+      }
       return menu_file + ": " + reason;
     case Step::kOpenMenuFile:
       return menu_file + ": " + reason;
