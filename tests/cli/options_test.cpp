@@ -27,19 +27,19 @@ const std::string kUntidy = "%Main\n*One\n*Three\n";
 const std::string kUntidyRewritten =
     "%" + Blanks(33) + "Main" + Blanks(33) + "\r\n* One   \r\n* Three \r\n";
 
-// Every entry of the directory with its text and modification time, to show that nothing in
-// it was touched.
+// Every file of the directory with its text and modification time, to show that nothing in it
+// was touched.
 std::map<std::string, std::string> Snapshot(const TempDir& dir) {
-  std::map<std::string, std::string> entries;
+  std::map<std::string, std::string> files;
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    if (entry.is_directory()) continue;
     struct stat status {};
     ::lstat(entry.path().c_str(), &status);
     const std::string name = entry.path().filename().string();
-    entries[name] = std::to_string(status.st_mtim.tv_sec) + "." +
-                    std::to_string(status.st_mtim.tv_nsec) + ":" +
-                    (entry.is_regular_file() ? dir.Read(name) : "<not a file>");
+    files[name] = std::to_string(status.st_mtim.tv_sec) + "." +
+                  std::to_string(status.st_mtim.tv_nsec) + ":" + dir.Read(name);
   }
-  return entries;
+  return files;
 }
 
 std::string NoSuchFile(const std::string& name) {
@@ -67,6 +67,10 @@ TEST(Options, CheckListsTheFilesARewriteWouldChangeAndTouchesNothing) {
   const TempDir dir;
   dir.Write("tidy.mdf", kTidy);
   dir.Write("UNTIDY.MDF", kUntidy);
+  // The work files go to a private directory under TMPDIR, which is gone again afterwards.
+  std::filesystem::create_directory(dir.path() / "tmp");
+  const std::string tmp = (dir.path() / "tmp").string();
+  const ScopedEnvironment tmpdir("TMPDIR", tmp.c_str());
   const auto before = Snapshot(dir);
   struct Case {
     std::vector<std::string> arguments;
@@ -79,6 +83,8 @@ TEST(Options, CheckListsTheFilesARewriteWouldChangeAndTouchesNothing) {
       {{"-c", "tidy", "untidy"}, 1, "UNTIDY.MDF\n", ""},
       {{"untidy.mdf", "--check", "TIDY"}, 1, "UNTIDY.MDF\n", ""},
       {{"-c", "untidy", "nosuch", "tidy"}, 2, "UNTIDY.MDF\n", NoSuchFile("NOSUCH.MDF")},
+      {{"--diff", "tidy"}, 0, "", ""},
+      {{"-d", "nosuch"}, 2, "", NoSuchFile("NOSUCH.MDF")},
   };
   for (const Case& c : cases) {
     const ProcessResult result = RunZormel(c.arguments);
@@ -86,6 +92,7 @@ TEST(Options, CheckListsTheFilesARewriteWouldChangeAndTouchesNothing) {
     EXPECT_EQ(result.out, c.out) << c.arguments[1];
     EXPECT_EQ(result.err, c.err) << c.arguments[1];
     EXPECT_EQ(Snapshot(dir), before) << c.arguments[1];
+    EXPECT_TRUE(std::filesystem::is_empty(tmp)) << c.arguments[1];
   }
 }
 
@@ -97,6 +104,8 @@ TEST(Options, DiffIsAPatchThatGivesTheRewriteByteForByte) {
       kUntidy,
       "plain\r\n%T\r*a\r\n?why\n#\r\n" + std::string(60, 'x') + "\r\n*last",
       "%T\r\n\x1a" "after the end\r\n",
+      // Nothing is left of it.
+      "\x1a" "all after the end\r\nof the text\r\n",
   };
   for (const std::string& menu : menus) {
     dir.Write("MENU.MDF", menu);
