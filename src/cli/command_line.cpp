@@ -44,9 +44,12 @@ namespace {
 enum LongOnly : int { kVersionOption = 256 };
 
 constexpr option kOptions[] = {
-    {"check", no_argument, nullptr, 'c'},  {"diff", no_argument, nullptr, 'd'},
-    {"all", no_argument, nullptr, 'a'},    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, kVersionOption}, {nullptr, 0, nullptr, 0},
+    {"check", no_argument, nullptr, 'c'},
+    {"diff", no_argument, nullptr, 'd'},
+    {"all", no_argument, nullptr, 'a'},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, kVersionOption},
+    {nullptr, 0, nullptr, 0},
 };
 
 std::string OptionName(int code) {

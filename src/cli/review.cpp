@@ -14,8 +14,8 @@
 #include <variant>
 #include <vector>
 
+#include "cli/blocks.hpp"
 #include "cli/program_run.hpp"
-#include "cli/standard_output.hpp"
 #include "cli/unified_diff.hpp"
 #include "rewrite/textfile/failure.hpp"
 #include "rewrite/textfile/name_resolver.hpp"
@@ -30,34 +30,18 @@ constexpr std::string_view kStandardInput = "-";
 // The copy of standard input; ".MDF", so that its work file is named from it as any other's.
 constexpr std::string_view kInputCopyName = "INPUT.MDF";
 
-std::system_error SystemError(const std::string& what) {
-  return {errno, std::generic_category(), what};
-}
-
 UniqueFd OpenOrThrow(const std::filesystem::path& path, int flags) {
   UniqueFd fd(::open(path.c_str(), flags | O_CLOEXEC, 0600));
-  if (fd.get() < 0) throw SystemError(path.string());
+  if (fd.get() < 0) throw std::system_error(errno, std::generic_category(), path.string());
   return fd;
 }
 
 // The bytes of standard input, into a new file of the private directory.
 std::filesystem::path CopyStandardInput(const PrivateDirectory& directory) {
-  const std::filesystem::path copy = directory.path() / kInputCopyName;
+  std::filesystem::path copy = directory.path() / kInputCopyName;
   const UniqueFd out = OpenOrThrow(copy, O_WRONLY | O_CREAT | O_EXCL);
-  std::array<char, 64 * 1024> block;
-  for (;;) {
-    const ssize_t count = ::read(STDIN_FILENO, block.data(), block.size());
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) throw SystemError("standard input");
-    if (count == 0) return copy;
-    for (ssize_t written = 0; written < count;) {
-      const ssize_t now = ::write(out.get(), block.data() + written,
-                                  static_cast<std::size_t>(count - written));
-      if (now < 0 && errno == EINTR) continue;
-      if (now < 0) throw SystemError(copy.string());
-      written += now;
-    }
-  }
+  CopyAll(STDIN_FILENO, "standard input", out.get(), copy.string());
+  return copy;
 }
 
 struct Rewritten {
@@ -107,24 +91,11 @@ std::variant<Rewritten, Verdict> Rewrite(const std::string& name,
   return Rewritten{menu_file, outcome.work_name, menu_file.string()};
 }
 
-// Reads up to `size` bytes, fewer only at the file's end.
-std::size_t ReadBlock(int fd, char* data, std::size_t size, const std::filesystem::path& path) {
-  std::size_t filled = 0;
-  while (filled < size) {
-    const ssize_t count = ::read(fd, data + filled, size - filled);
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) throw SystemError(path.string());
-    if (count == 0) break;
-    filled += static_cast<std::size_t>(count);
-  }
-  return filled;
-}
-
 std::string ReadWhole(const std::filesystem::path& path) {
   const UniqueFd fd = OpenOrThrow(path, O_RDONLY);
   std::string text;
-  std::array<char, 64 * 1024> block;
-  while (const std::size_t count = ReadBlock(fd.get(), block.data(), block.size(), path)) {
+  std::array<char, kBlockSize> block;
+  while (const std::size_t count = ReadBlock(fd.get(), block.data(), block.size(), path.string())) {
     text.append(block.data(), count);
   }
   return text;
@@ -133,10 +104,10 @@ std::string ReadWhole(const std::filesystem::path& path) {
 bool SameBytes(const std::filesystem::path& a, const std::filesystem::path& b) {
   const UniqueFd fd_a = OpenOrThrow(a, O_RDONLY);
   const UniqueFd fd_b = OpenOrThrow(b, O_RDONLY);
-  std::array<char, 64 * 1024> block_a, block_b;
+  std::array<char, kBlockSize> block_a, block_b;
   for (;;) {
-    const std::size_t count = ReadBlock(fd_a.get(), block_a.data(), block_a.size(), a);
-    if (ReadBlock(fd_b.get(), block_b.data(), block_b.size(), b) != count ||
+    const std::size_t count = ReadBlock(fd_a.get(), block_a.data(), block_a.size(), a.string());
+    if (ReadBlock(fd_b.get(), block_b.data(), block_b.size(), b.string()) != count ||
         !std::equal(block_a.begin(), block_a.begin() + static_cast<std::ptrdiff_t>(count),
                     block_b.begin())) {
       return false;
@@ -177,7 +148,7 @@ Verdict Diff(const std::string& name, const PrivateDirectory& directory, bool co
 Verdict Filter(const PrivateDirectory& directory) {
   return Review(std::string(kStandardInput), directory, [](const Rewritten& files) {
     const UniqueFd rewritten = OpenOrThrow(files.work_file, O_RDONLY);
-    CopyToStandardOutput(rewritten.get());
+    CopyAll(rewritten.get(), files.work_file.string(), STDOUT_FILENO, "write error");
     return true;
   });
 }

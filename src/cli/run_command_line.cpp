@@ -10,11 +10,11 @@
 #include <variant>
 #include <vector>
 
+#include "cli/blocks.hpp"
 #include "cli/command_line.hpp"
 #include "cli/private_directory.hpp"
 #include "cli/program_run.hpp"
 #include "cli/review.hpp"
-#include "cli/standard_output.hpp"
 
 namespace zormel::cli {
 namespace {

@@ -1,7 +1,6 @@
 #include "cli/unified_diff.hpp"
 
 #include <dtl/dtl.hpp>
-
 #include <vector>
 
 namespace zormel::cli {

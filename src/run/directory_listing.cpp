@@ -207,10 +207,9 @@ void RunListingCommand(const std::string& interpreter) {
   const int error =
       StartProgram(interpreter, {interpreter, "/C", std::string(kListingCommand)}, pid);
   if (error != 0) {
-    throw Failure(
-        error == ENOMEM || error == EAGAIN ? ErrorNumber::kOutOfMemory
-                                           : ErrorNumber::kIllegalFunctionCall,
-        rewrite::textfile::SystemRefusal{error, FileOperation::kOpenForReading});
+    throw Failure(error == ENOMEM || error == EAGAIN ? ErrorNumber::kOutOfMemory
+                                                     : ErrorNumber::kIllegalFunctionCall,
+                  rewrite::textfile::SystemRefusal{error, FileOperation::kOpenForReading});
   }
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {

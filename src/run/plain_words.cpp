@@ -89,18 +89,17 @@ void Program::SayInPlainWords(const Failure& failure, Step label) {
 }
 
 std::string Program::PlainWords(const Failure& failure, Step label) const {
-  const std::string menu_file =
-      options_.shown_name.empty() ? state_.FileName : options_.shown_name;
+  const std::string menu_file = options_.shown_name.empty() ? state_.FileName : options_.shown_name;
   const int lines_read = services_.channels.LinesRead(rewrite::kReadChannel);
-  const std::string reason = Reason(failure);
+  std::string reason = Reason(failure);
   switch (label) {
     case Step::kStartUp:
       if (IsRuleOnLength(failure)) return "a command line longer than " + std::string(kLongestText);
       return reason;
     case Step::kMainPrompt:
       if (services_.comspec) {
-        return *services_.comspec + ": the command interpreter (COMSPEC) cannot be started: " +
-               reason;
+        return *services_.comspec +
+               ": the command interpreter (COMSPEC) cannot be started: " + reason;
       }
       return std::string(kWorkListName) + ": " + reason;
     case Step::kReadWorkList:

@@ -303,14 +303,14 @@ TEST_F(CommandLineRun, FailuresOfTheReplacementEndInTheFatalReportAndLoseNothing
        "read-only to DOS (no write permission), or a directory",
        "MENU.###=backup;MENU.MDF=" + old_text + ";MENU.WRK=" + new_text + ";"},
       {"rename of the work file fails after the delete", true, false, 1, EIO,
-       "File not found in line 16000 of module ZORMEL   at address 3E80:0035",
-       std::strerror(EIO), "MENU.###=backup;MENU.WRK=" + new_text + ";"},
+       "File not found in line 16000 of module ZORMEL   at address 3E80:0035", std::strerror(EIO),
+       "MENU.###=backup;MENU.WRK=" + new_text + ";"},
       {"first rename of the first backup fails", false, false, 1, EXDEV,
        "Rename across disks in line 16000 of module ZORMEL   at address 3E80:004A",
        std::strerror(EXDEV), "MENU.MDF=" + old_text + ";MENU.WRK=" + new_text + ";"},
       {"second rename of the first backup fails", false, false, 2, EIO,
-       "Device I/O error in line 16000 of module ZORMEL   at address 3E80:0039",
-       std::strerror(EIO), "MENU.###=" + old_text + ";MENU.WRK=" + new_text + ";"},
+       "Device I/O error in line 16000 of module ZORMEL   at address 3E80:0039", std::strerror(EIO),
+       "MENU.###=" + old_text + ";MENU.WRK=" + new_text + ";"},
   };
   for (const auto& c : cases) {
     for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
@@ -375,8 +375,9 @@ TEST_F(CommandLineRun, BadBytesPassThroughOrAreDroppedAsOnDos) {
 TEST_F(CommandLineRun, AnOverlongCommandTailFailsInTheStartUp) {
   const std::string half(20000, 'n');
   const Outcome outcome = Run({half, half});
-  EXPECT_EQ(outcome.err,
-            "Error  5  Occurred @ Line  0 \nzormel: a command line longer than 32,767 characters\n");
+  EXPECT_EQ(
+      outcome.err,
+      "Error  5  Occurred @ Line  0 \nzormel: a command line longer than 32,767 characters\n");
   EXPECT_EQ(outcome.exit_code, kExitFailure);
 }
 

@@ -103,9 +103,11 @@ TEST(Options, DiffIsAPatchThatGivesTheRewriteByteForByte) {
   const std::string menus[] = {
       kUntidy,
       "plain\r\n%T\r*a\r\n?why\n#\r\n" + std::string(60, 'x') + "\r\n*last",
-      "%T\r\n\x1a" "after the end\r\n",
+      "%T\r\n\x1a"
+      "after the end\r\n",
       // Nothing is left of it.
-      "\x1a" "all after the end\r\nof the text\r\n",
+      "\x1a"
+      "all after the end\r\nof the text\r\n",
   };
   for (const std::string& menu : menus) {
     dir.Write("MENU.MDF", menu);
@@ -243,9 +245,8 @@ TEST(Options, ThePlainWordsNameTheFileTheLineAndTheReason) {
   // A refusal of the system, in the system's words.
   ASSERT_EQ(::symlink("LOOP.MDF", "LOOP.MDF"), 0);
   const ProcessResult refusal = RunZormel({"loop"});
-  EXPECT_EQ(refusal.err,
-            " <Error>  Cannot find LOOP.MDF\nzormel: LOOP.MDF: " + std::string(std::strerror(ELOOP)) +
-                "\n");
+  EXPECT_EQ(refusal.err, " <Error>  Cannot find LOOP.MDF\nzormel: LOOP.MDF: " +
+                             std::string(std::strerror(ELOOP)) + "\n");
 
   // The disk full under the work file, here by the file-size limit.
   dir.Write("BIG.MDF", std::string(8192, 'x') + "\r\n");
