@@ -85,10 +85,15 @@ std::variant<Rewritten, Verdict> Rewrite(const std::string& name,
   if (outcome.exit_code == run::kExitBreak) return Verdict::kBreak;
   if (outcome.exit_code != run::kExitNormal) return Verdict::kNotChecked;
   if (from_input) return Rewritten{input_copy, outcome.work_name, std::string(kStandardInput)};
-  // The same name finds the same file the run has just read.
-  const std::filesystem::path menu_file =
-      rewrite::textfile::NameResolver().Locate(outcome.file_name).path;
-  return Rewritten{menu_file, outcome.work_name, menu_file.string()};
+  // The same name finds the same file the run has just read, unless it has gone meanwhile.
+  try {
+    const std::filesystem::path menu_file =
+        rewrite::textfile::NameResolver().Locate(outcome.file_name).path;
+    return Rewritten{menu_file, outcome.work_name, menu_file.string()};
+  } catch (const rewrite::textfile::Failure& failure) {
+    std::cerr << "zormel: " << outcome.file_name << ": " << failure.what() << '\n';
+    return Verdict::kNotChecked;
+  }
 }
 
 std::string ReadWhole(const std::filesystem::path& path) {

@@ -84,6 +84,17 @@ std::string WithLine(int line, const std::string& reason) {
 
 }  // namespace
 
+std::string Program::FirstBackupCause(const Failure& failure) const {
+  // Unless the backup was only missing, what sent the run to the first-time branch says more
+  // than the rename that failed there.
+  if (!replace_failure_ || replace_failure_->error_number() == ErrorNumber::kFileNotFound) {
+    return Reason(failure);
+  }
+  const auto& refusal = replace_failure_->refusal();
+  const bool probe = refusal && refusal->operation == FileOperation::kOpenForReading;
+  return (probe ? state_.BackupName + ": " : "") + Reason(*replace_failure_);
+}
+
 void Program::SayInPlainWords(const Failure& failure, Step label) {
   services_.standard_error << "zormel: " << PlainWords(failure, label) << '\n' << std::flush;
 }
@@ -145,21 +156,6 @@ std::string Program::PlainWords(const Failure& failure, Step label) const {
     default:
       return reason;
   }
-}
-
-}  // namespace zormel::run
-
-namespace zormel::run {
-
-std::string Program::FirstBackupCause(const Failure& failure) const {
-  // Unless the backup was only missing, what sent the run to the first-time branch says more
-  // than the rename that failed there.
-  if (!replace_failure_ || replace_failure_->error_number() == ErrorNumber::kFileNotFound) {
-    return Reason(failure);
-  }
-  const auto& refusal = replace_failure_->refusal();
-  const bool probe = refusal && refusal->operation == FileOperation::kOpenForReading;
-  return (probe ? state_.BackupName + ": " : "") + Reason(*replace_failure_);
 }
 
 }  // namespace zormel::run

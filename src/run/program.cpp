@@ -40,6 +40,7 @@ int Program::Run(std::span<const std::string_view> arguments) {
       if (failure) {
         const Step label = std::exchange(failure_in_routine_, false) ? Step::kEnd : step;
         step = Trap(*failure, label);
+        formatting_.reset();
       }
     }
   } catch (const screen::BreakRequested&) {
