@@ -40,7 +40,7 @@ inline Key ExtendedKey(ScanCode scan_code) {
 
 inline bool IsExtendedKey(const Key& key) { return key.size() == 2 && key[0] == '\0'; }
 
-// The keys whose PC code changes with Shift, Ctrl or Alt.
+// The keys whose PC code changes with Shift, Ctrl or Alt; F1 to F12 come first, in order.
 enum class PhysicalKey {
   kF1,
   kF2,

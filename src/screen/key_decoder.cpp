@@ -125,14 +125,15 @@ bool IsParameterByte(unsigned char byte) { return byte >= 0x30 && byte <= 0x3F; 
 bool IsIntermediateByte(unsigned char byte) { return byte >= 0x20 && byte <= 0x2F && byte != '$'; }
 bool IsFinalByte(unsigned char byte) { return (byte >= 0x40 && byte <= 0x7E) || byte == '$'; }
 
-// The first two parameters when the parameters are plain numbers (n;m;...), else nullopt:
-// private forms (mouse reports, replies) start with < = > ?. An absent one is 0.
+// The first two parameters of a control sequence, 0 where absent, and how many it has.
 struct Parameters {
   int count = 0;
   int first = 0;
   int second = 0;
 };
 
+// The parameters when they are plain numbers (n;m;...), else nullopt: private forms (mouse
+// reports, replies) start with < = > ?.
 std::optional<Parameters> PlainParameters(std::string_view text) {
   if (!std::all_of(text.begin(), text.end(),
                    [](char c) { return (c >= '0' && c <= '9') || c == ';'; })) {
