@@ -68,15 +68,14 @@ Key PcKey(PhysicalKey physical_key, Modifiers modifiers) {
 }
 
 std::optional<Key> WithAlt(const Key& key) {
-  const bool is_tab = key == Key(1, static_cast<char>(kTabCharacter));
-  if (!IsExtendedKey(key) && !is_tab) return std::nullopt;
-  const auto code = static_cast<unsigned char>(key.back());
-  const auto row = std::find_if(kPcCodes.begin(), kPcCodes.end(), [&](const PcCodes& codes) {
-    return code == codes.shift || code == codes.ctrl || code == codes.alt ||
-           (code == codes.plain && (is_tab || codes.plain != kTabCharacter));
-  });
-  if (row == kPcCodes.end()) return std::nullopt;
-  return ExtendedKey(row->alt);
+  constexpr Modifiers kEachModifier[] = {{}, {.shift = true}, {.ctrl = true}, {.alt = true}};
+  for (std::size_t at = 0; at < kPcCodes.size(); ++at) {
+    const auto physical_key = static_cast<PhysicalKey>(at);
+    for (const Modifiers& modifiers : kEachModifier) {
+      if (PcKey(physical_key, modifiers) == key) return PcKey(physical_key, {.alt = true});
+    }
+  }
+  return std::nullopt;
 }
 
 std::optional<Key> AltCharacterKey(unsigned char character) {
