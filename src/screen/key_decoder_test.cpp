@@ -197,15 +197,15 @@ INSTANTIATE_TEST_SUITE_P(NoKey, KeyDecoderTest, ::testing::ValuesIn(kNoKey), tes
 
 TEST(KeyDecoderSettleTest, UnfinishedInputSettlesOnceIdleForTheEscapeDelay) {
   const std::vector<DecodeCase> cases = {
-      {"lone_esc", "\x1b", {kEsc}},
-      {"esc_after_key", "x\x1b", {"x", kEsc}},
-      {"two_escs", "\x1b\x1b", {kEsc, kEsc}},
-      {"alt_shift_o", "\x1bO", {Pc(24)}},
-      {"alt_left_bracket", "\x1b[", {Pc(26)}},
-      {"esc_then_alt_left_bracket", "\x1b\x1b[", {kEsc, Pc(26)}},
-      {"unfinished_parameters", "\x1b[1;5", {}},
-      {"unfinished_linux_console", "\x1b[[", {}},
-      {"unfinished_utf8", "\xE2\x95", {}},
+      {"LoneEsc", "\x1b", {kEsc}},
+      {"EscAfterKey", "x\x1b", {"x", kEsc}},
+      {"TwoEscs", "\x1b\x1b", {kEsc, kEsc}},
+      {"AltShiftO", "\x1bO", {Pc(24)}},
+      {"AltLeftBracket", "\x1b[", {Pc(26)}},
+      {"EscThenAltLeftBracket", "\x1b\x1b[", {kEsc, Pc(26)}},
+      {"UnfinishedParameters", "\x1b[1;5", {}},
+      {"UnfinishedLinuxConsole", "\x1b[[", {}},
+      {"UnfinishedUtf8", "\xE2\x95", {}},
   };
   for (const DecodeCase& settle_case : cases) {
     SCOPED_TRACE(settle_case.name);
