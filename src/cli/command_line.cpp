@@ -3,6 +3,7 @@
 #include <getopt.h>
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 
 namespace zormel::cli {
@@ -61,6 +62,15 @@ std::string OptionName(int code) {
     default:
       return "--all";
   }
+}
+
+// Whether "--name" (or a beginning of it, as getopt_long takes it) is one of the options.
+bool IsLongOption(const std::string& dashed) {
+  const std::string_view name = std::string_view(dashed).substr(2);
+  return !name.empty() &&
+         std::any_of(std::begin(kOptions), std::end(kOptions) - 1, [name](const option& known) {
+           return std::string_view(known.name).starts_with(name);
+         });
 }
 
 bool IsBlank(const std::string& name) {
@@ -124,7 +134,11 @@ std::variant<CommandLine, UsageError> ParseCommandLine(int argc, char** argv) {
       default: {
         const std::string given = argv[optind - 1];
         if (given.starts_with("--")) {
-          return UsageError{"unknown option '" + given.substr(0, given.find('=')) + "'"};
+          const std::string name = given.substr(0, given.find('='));
+          if (name != given && IsLongOption(name)) {
+            return UsageError{"option '" + name + "' takes no value"};
+          }
+          return UsageError{"unknown option '" + name + "'"};
         }
         return UsageError{"unknown option '-" + std::string(1, static_cast<char>(optopt)) + "'"};
       }

@@ -207,6 +207,8 @@ TEST(Options, AWrongCommandLineIsAUsageErrorThatTouchesNothing) {
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{"--foo", "menu"}, "unknown option '--foo'"},
       {{"menu", "-x"}, "unknown option '-x'"},
+      {{"--check=menu"}, "option '--check' takes no value"},
+      {{"--vers=2", "menu"}, "option '--vers' takes no value"},
       {{"--check"}, "--check needs a menu name"},
       {{"--diff", "--check", "menu"}, "--diff and --check cannot be combined"},
       {{"--all", "menu"}, "--all takes no menu name"},
