@@ -39,7 +39,9 @@ PrivateDirectory::PrivateDirectory() {
   path_ = name;
 }
 
-PrivateDirectory::~PrivateDirectory() {
+PrivateDirectory::~PrivateDirectory() { Remove(); }
+
+void PrivateDirectory::Remove() const {
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
 }

@@ -17,6 +17,10 @@ class PrivateDirectory {
 
   const std::filesystem::path& path() const { return path_; }
 
+  // Removes it now, with everything in it; files open in it stay readable. Done before a long
+  // write to a pipe, which may end the program by SIGPIPE before any destructor runs.
+  void Remove() const;
+
  private:
   std::filesystem::path path_;
 };

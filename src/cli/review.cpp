@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cli/blocks.hpp"
+#include "cli/private_directory.hpp"
 #include "cli/program_run.hpp"
 #include "cli/unified_diff.hpp"
 #include "rewrite/textfile/failure.hpp"
@@ -49,21 +50,6 @@ struct Rewritten {
   std::filesystem::path work_file;
   // The name the look shows: the menu file as it is spelt on disk, "-" for standard input.
   std::string shown_name;
-};
-
-// Removes the work file once the look at it is done, whatever becomes of the look.
-class WorkFileRemoval {
- public:
-  explicit WorkFileRemoval(std::filesystem::path path) : path_(std::move(path)) {}
-  ~WorkFileRemoval() {
-    std::error_code ignored;
-    std::filesystem::remove(path_, ignored);
-  }
-  WorkFileRemoval(const WorkFileRemoval&) = delete;
-  WorkFileRemoval& operator=(const WorkFileRemoval&) = delete;
-
- private:
-  std::filesystem::path path_;
 };
 
 // Steps 95 to 140 for the name, the work file in the private directory. The verdict instead
@@ -121,41 +107,46 @@ bool SameBytes(const std::filesystem::path& a, const std::filesystem::path& b) {
   }
 }
 
-// Rewrites the name and hands the result to the look, which tells whether anything would change.
+// Rewrites the name in a private directory of its own and hands the result to the look, which
+// tells whether anything would change. A look that writes much to standard output removes the
+// directory first (see PrivateDirectory::Remove).
 template <typename Look>
-Verdict Review(const std::string& name, const PrivateDirectory& directory, Look&& look) {
+Verdict Review(const std::string& name, Look&& look) {
+  const PrivateDirectory directory;
   const auto rewritten = Rewrite(name, directory);
   if (const auto* verdict = std::get_if<Verdict>(&rewritten)) return *verdict;
-  const auto& files = std::get<Rewritten>(rewritten);
-  const WorkFileRemoval removal(files.work_file);
-  return look(files) ? Verdict::kChanged : Verdict::kUnchanged;
+  return look(std::get<Rewritten>(rewritten), directory) ? Verdict::kChanged : Verdict::kUnchanged;
 }
 
 }  // namespace
 
-Verdict Check(const std::string& name, const PrivateDirectory& directory) {
-  return Review(name, directory, [](const Rewritten& files) {
+Verdict Check(const std::string& name) {
+  return Review(name, [](const Rewritten& files, const PrivateDirectory&) {
     if (SameBytes(files.menu_file, files.work_file)) return false;
     WriteToStandardOutput(files.shown_name + "\n");
     return true;
   });
 }
 
-Verdict Diff(const std::string& name, const PrivateDirectory& directory, bool colour) {
-  return Review(name, directory, [colour](const Rewritten& files) {
-    const std::string diff = UnifiedDiff(files.shown_name, ReadWhole(files.menu_file),
-                                         ReadWhole(files.work_file), colour);
+Verdict Diff(const std::string& name, bool colour) {
+  return Review(name, [colour](const Rewritten& files, const PrivateDirectory& directory) {
+    const std::string rewritten = ReadWhole(files.work_file);
+    directory.Remove();
+    const std::string diff =
+        UnifiedDiff(files.shown_name, ReadWhole(files.menu_file), rewritten, colour);
     WriteToStandardOutput(diff);
     return !diff.empty();
   });
 }
 
-Verdict Filter(const PrivateDirectory& directory) {
-  return Review(std::string(kStandardInput), directory, [](const Rewritten& files) {
-    const UniqueFd rewritten = OpenOrThrow(files.work_file, O_RDONLY);
-    CopyAll(rewritten.get(), files.work_file.string(), STDOUT_FILENO, "write error");
-    return true;
-  });
+Verdict Filter() {
+  return Review(std::string(kStandardInput),
+                [](const Rewritten& files, const PrivateDirectory& directory) {
+                  const UniqueFd rewritten = OpenOrThrow(files.work_file, O_RDONLY);
+                  directory.Remove();
+                  CopyAll(rewritten.get(), files.work_file.string(), STDOUT_FILENO, "write error");
+                  return true;
+                });
 }
 
 }  // namespace zormel::cli

@@ -12,7 +12,6 @@
 
 #include "cli/blocks.hpp"
 #include "cli/command_line.hpp"
-#include "cli/private_directory.hpp"
 #include "cli/program_run.hpp"
 #include "cli/review.hpp"
 
@@ -47,9 +46,8 @@ bool DiffInColour() {
 }
 
 int Review(const CommandLine& line) {
-  const PrivateDirectory directory;
   if (line.action == Action::kFilter) {
-    switch (Filter(directory)) {
+    switch (Filter()) {
       case Verdict::kBreak:
         return run::kExitBreak;
       case Verdict::kNotChecked:
@@ -61,8 +59,7 @@ int Review(const CommandLine& line) {
   const bool colour = DiffInColour();
   int exit_code = run::kExitNormal;
   for (const std::string& name : line.names) {
-    const Verdict verdict =
-        line.action == Action::kCheck ? Check(name, directory) : Diff(name, directory, colour);
+    const Verdict verdict = line.action == Action::kCheck ? Check(name) : Diff(name, colour);
     switch (verdict) {
       case Verdict::kBreak:
         return run::kExitBreak;

@@ -160,6 +160,21 @@ TEST(Options, TheFilterRewritesStandardInputAndWritesNothingWhenItFails) {
   }());
 }
 
+TEST(Options, AFilterEndedByAClosedPipeLeavesNoTemporaryFileBehind) {
+  const TempDir dir;
+  std::filesystem::create_directory(dir.path() / "tmp");
+  const std::string tmp = (dir.path() / "tmp").string();
+  const ScopedEnvironment tmpdir("TMPDIR", tmp.c_str());
+  std::string big;
+  for (int line = 0; line < 20000; ++line) big += "%Title " + std::to_string(line) + "\r\n";
+  dir.Write("input", big);
+  // head takes one byte and goes; the filter's next write ends it by SIGPIPE.
+  const std::string pipeline =
+      std::string("'") + ZORMEL_BINARY + "' - < input | head -c 1 > /dev/null";
+  ASSERT_EQ(std::system(pipeline.c_str()), 0);
+  EXPECT_TRUE(std::filesystem::is_empty(tmp));
+}
+
 TEST(Options, AllRewritesEveryMenuFileWithoutATerminal) {
   const TempDir dir;
   dir.Write("A.MDF", kUntidy);
