@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "rewrite/format_line.hpp"
 #include "rewrite/menu_table.hpp"
@@ -43,8 +44,8 @@ bool FormatCallFor(std::string_view line, MenuTable& menus, FormatCall& call);
 
 // Pass 2: writes every line of the menu file to the work file, titles, selections and
 // explanations through FormatMenuLine, the rest copied. `call_routine` is handed each call of
-// the routine as a callable and runs it under the caller's rules for routines. The errors of
-// closing, opening, reading and writing.
+// the routine, as its arguments and as a callable that makes it, and runs it under the caller's
+// rules for routines. The errors of closing, opening, reading and writing.
 template <typename CallRoutine>
 void WriteWorkFile(const std::string& file_name, const std::string& work_name, MenuTable& menus,
                    textfile::Channels& channels, CallRoutine&& call_routine) {
@@ -53,7 +54,7 @@ void WriteWorkFile(const std::string& file_name, const std::string& work_name, M
   while (!pass.menu_file.AtEndOfFile()) {
     const std::string_view raw = pass.menu_file.ReadTextLine();
     if (FormatCallFor(raw, menus, call)) {
-      call_routine([&] {
+      call_routine(std::as_const(call), [&] {
         FormatMenuLine(call.kind, call.text, call.width, call.mode, call.limit, pass.work_file);
       });
     } else {

@@ -35,7 +35,7 @@ bool TextReader::Refill() {
       count = ::read(fd_.get(), data_, kReadBufferSize);
     } while (count < 0 && errno == EINTR);
   }
-  if (count < 0) throw Failure(ErrorForErrno(errno, FileOperation::kRead));
+  if (count < 0) throw SystemFailure(errno, FileOperation::kRead);
   position_ = 0;
   filled_ = static_cast<std::size_t>(count);
   // The NUL that stops every search at filled_, and the rest of its block cleared, so that no

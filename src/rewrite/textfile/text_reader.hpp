@@ -42,16 +42,23 @@ class TextReader {
       if (end + 1 < filled_ && end - start <= static_cast<std::size_t>(kMaxTextLength)) {
         if (data_[end] == kCarriageReturn) {
           position_ = end + (data_[end + 1] == kLineFeed ? 2 : 1);
+          ++lines_read_;
           return {data_ + start, end - start};
         }
         if (data_[end] == kLineFeed) {
           position_ = end + 1;
+          ++lines_read_;
           return {data_ + start, end - start};
         }
       }
     }
-    return ReadOddLine();
+    const std::string_view line = ReadOddLine();
+    ++lines_read_;
+    return line;
   }
+
+  // How many lines ReadTextLine has handed out: the number of the line read last.
+  int lines_read() const { return lines_read_; }
 
  private:
   static constexpr char kEndOfText = 26;  // Ctrl-Z
@@ -97,6 +104,7 @@ class TextReader {
   std::size_t position_ = 0;
   std::size_t filled_ = 0;
   bool ended_ = false;
+  int lines_read_ = 0;
   // The marks of the block looked at last, those before position_ already taken.
   std::size_t marks_block_ = kNoBlock;
   std::uint64_t marks_ = 0;

@@ -77,7 +77,7 @@ void TextWriter::Close() {
   }
   if (::fsync(fd_.get()) != 0 && !IsSyncRefusedByTheDevice(errno)) Fail(errno);
   if (::close(fd_.Release()) != 0 && errno != EINTR) {
-    throw Failure(ErrorForErrno(errno, FileOperation::kClose));
+    throw SystemFailure(errno, FileOperation::kClose);
   }
 }
 
@@ -85,7 +85,7 @@ void TextWriter::Fail(int error) {
   if (write_back_) write_back_->Finish();
   fd_.Reset();
   waiting_ = 0;
-  throw Failure(ErrorForErrno(error, FileOperation::kWrite));
+  throw SystemFailure(error, FileOperation::kWrite);
 }
 
 }  // namespace zormel::rewrite::textfile

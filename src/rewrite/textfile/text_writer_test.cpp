@@ -2,37 +2,28 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <csignal>
 #include <cstring>
 #include <string>
 
 #include "rewrite/textfile/failure.hpp"
+#include "support/file_size_limit.hpp"
 #include "support/temp_dir.hpp"
 
 namespace zormel::rewrite::textfile {
 namespace {
 
-// Lowers the soft file-size limit of this process and has a write over it fail with EFBIG
-// instead of killing the process, for the length of a test.
-class FileSizeLimit {
+// Has a write over the file-size limit fail with EFBIG instead of ending the process, for the
+// length of a test.
+class WritesOverTheLimitFail {
  public:
-  explicit FileSizeLimit(rlim_t bytes) : previous_handler_(std::signal(SIGXFSZ, SIG_IGN)) {
-    ::getrlimit(RLIMIT_FSIZE, &saved_);
-    rlimit lowered = saved_;
-    lowered.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &lowered);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, previous_handler_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+  WritesOverTheLimitFail() : previous_handler_(std::signal(SIGXFSZ, SIG_IGN)) {}
+  ~WritesOverTheLimitFail() { std::signal(SIGXFSZ, previous_handler_); }
+  WritesOverTheLimitFail(const WritesOverTheLimitFail&) = delete;
+  WritesOverTheLimitFail& operator=(const WritesOverTheLimitFail&) = delete;
 
  private:
-  rlimit saved_{};
   void (*previous_handler_)(int);
 };
 
@@ -53,7 +44,7 @@ constexpr rlim_t kLimitOfTheseTests = rlim_t{16} * 1024 * 1024;
 // the write-back: the file holds exactly those lines.
 TEST(TextWriter, ALargeTextReachesTheFileWhole) {
   const testing::TempDir dir;
-  const FileSizeLimit limit(kLimitOfTheseTests);
+  const testing::FileSizeLimit limit(kLimitOfTheseTests);
   TextWriter writer(NewFile("LARGE.WRK"));
   std::string expected;
   for (int i = 0; expected.size() < kLargeText; ++i) {
@@ -79,7 +70,8 @@ TEST(TextWriter, ALargeTextReachesTheFileWhole) {
 TEST(TextWriter, AFailedWriteFailsInTheLineThatMadeIt) {
   const testing::TempDir dir;
   const rlim_t room = rlim_t{5} * 1024 * 1024 + 1000;
-  const FileSizeLimit limit(room);
+  const WritesOverTheLimitFail no_signal;
+  const testing::FileSizeLimit limit(room);
   TextWriter writer(NewFile("LIMITED.WRK"));
   const std::string line(98, 'x');
   std::size_t written = 0;
