@@ -1,10 +1,11 @@
 #include "rewrite/textfile/read_ahead.hpp"
 
-#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <utility>
+
+#include "rewrite/textfile/helper_thread.hpp"
 
 namespace zormel::rewrite::textfile {
 
@@ -14,13 +15,7 @@ ReadAhead::ReadAhead(int fd, std::size_t buffer_size, std::size_t storage_size,
       buffer_size_(buffer_size),
       storage_(std::make_unique_for_overwrite<char[]>(storage_size)),
       target_(aligned(storage_.get())) {
-  // Signals are the main thread's business: the helper starts with all of them blocked.
-  sigset_t all;
-  sigset_t previous;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &previous);
-  helper_ = std::thread([this] { ReadWhenAsked(); });
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  helper_ = HelperThread([this] { ReadWhenAsked(); });
 }
 
 ReadAhead::~ReadAhead() {

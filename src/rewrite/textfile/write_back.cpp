@@ -1,21 +1,15 @@
 #include "rewrite/textfile/write_back.hpp"
 
 #include <fcntl.h>
-#include <signal.h>
 
 #include <cerrno>
+
+#include "rewrite/textfile/helper_thread.hpp"
 
 namespace zormel::rewrite::textfile {
 
 WriteBack::WriteBack(int fd) : fd_(fd) {
-  // Signals are the main thread's business (Ctrl+C, the terminal's restoring): the helper is
-  // started with all of them blocked, and keeps them so.
-  sigset_t all;
-  sigset_t previous;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &previous);
-  helper_ = std::thread([this] { SyncWhatIsWritten(); });
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  helper_ = HelperThread([this] { SyncWhatIsWritten(); });
 }
 
 WriteBack::~WriteBack() { Finish(); }
