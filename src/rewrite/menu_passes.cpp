@@ -23,7 +23,7 @@ constexpr int kSelectionLimit = 50;
 }  // namespace
 
 void OpenMenuFile(const std::string& file_name, MenuTable& menus, textfile::Channels& channels) {
-  channels.OpenForReading(file_name, kReadChannel);
+  channels.OpenForReading(file_name, kReadChannel, textfile::Reading::kMenuFile);
   menus.Clear();
 }
 
@@ -58,7 +58,8 @@ void WriteWorkFile(const std::string& file_name, const std::string& work_name, M
                    textfile::Channels& channels, const FormatRoutine& format_menu_line) {
   channels.CloseChannels({kReadChannel});
   channels.OpenForReading(file_name, kReadChannel);
-  channels.OpenForWriting(work_name, kWriteChannel);
+  // The new text is never readable by more people than the old.
+  channels.OpenForWriting(work_name, kWriteChannel, kReadChannel);
   while (!channels.AtEndOfFile(kReadChannel)) {
     const std::string_view raw = channels.ReadTextLine(kReadChannel);
     const std::string_view kind = raw.substr(0, 1);

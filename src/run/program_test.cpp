@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "rewrite/textfile/text_writer.hpp"
+#include "support/file_size_limit.hpp"
 #include "support/temp_dir.hpp"
 
 namespace zormel::run {
@@ -19,7 +20,7 @@ namespace {
 using rewrite::textfile::DirectoryCalls;
 
 struct Outcome {
-  int exit_code;
+  int exit_code = -1;
   std::string out;
   std::string err;
 };
@@ -239,10 +240,13 @@ TEST_F(CommandLineRun, AFullDiskIsReportedWithTheStepThatWasWriting) {
       {copied, "Error  61  Occurred @ Line  130 \n"},
       {titles, "Error  61  Occurred @ Line  32767 \n"},
   };
-  ASSERT_EQ(::symlink("/dev/full", "MENU.WRK"), 0);
   for (const auto& [menu, report] : cases) {
     dir_.Write("MENU.MDF", menu);
-    const Outcome outcome = Run({"menu"});
+    Outcome outcome;
+    {
+      const testing::FileSizeLimit full(0);
+      outcome = Run({"menu"});
+    }
     EXPECT_EQ(outcome.err, report);
     EXPECT_EQ(outcome.exit_code, kExitFailure);
     EXPECT_EQ(dir_.Read("MENU.MDF"), menu);
@@ -250,12 +254,11 @@ TEST_F(CommandLineRun, AFullDiskIsReportedWithTheStepThatWasWriting) {
   }
 }
 
-TEST_F(CommandLineRun, AWorkFileThatCannotBeWrittenIsReportedAt130) {
+TEST_F(CommandLineRun, AWorkFileThatCannotBeMadeIsReportedAt130AndNothingChanges) {
   dir_.Write("MENU.MDF", "%T\r\n");
-  dir_.Write("MENU.WRK", "read-only work file");
-  ::chmod("MENU.WRK", 0444);
+  std::filesystem::create_directory("MENU.WRK");
   EXPECT_EQ(Run({"MENU"}).err, "Error  75  Occurred @ Line  130 \n");
-  EXPECT_EQ(Files(), "MENU.MDF=%T\r\n;MENU.WRK=read-only work file;");
+  EXPECT_EQ(Files(), "MENU.MDF=%T\r\n;MENU.WRK=<DIR>;");
 }
 
 // What is left when the replacement fails: never a file written over, the new text always kept

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/file_size_limit.hpp"
 #include "support/run_binary.hpp"
 #include "support/temp_dir.hpp"
 
@@ -55,23 +56,6 @@ TEST(CommandLine, TheFatalReportGoesToRedirectedOutputWithoutWaiting) {
             "\r\nFile already exists in line 16000 of module ZORMEL   at address 3E80:003A\r\n");
   EXPECT_EQ(fatal.err, "");
 }
-
-// Lowers the soft file-size limit that a program started meanwhile inherits.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &saved_);
-    rlimit lowered = saved_;
-    lowered.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &lowered);
-  }
-  ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &saved_); }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit saved_{};
-};
 
 TEST(CommandLine, AWriteOverTheFileSizeLimitIsReportedAsAFullDisk) {
   const TempDir dir;
