@@ -43,6 +43,18 @@ class AllRunTest : public testing::DialogueTest {
     terminal_.Type(kEnter);
     terminal_.TypeText("A");
   }
+
+  // An interpreter that writes a work list naming these menu files, whether they exist or not;
+  // gives its path, for COMSPEC.
+  std::string InterpreterListing(const std::vector<std::string>& stems) {
+    std::string lines;
+    for (const std::string& stem : stems) {
+      lines += stem + std::string(9 - std::min<std::size_t>(stem.size(), 8), ' ') + "MDF\\r\\n";
+    }
+    dir_.Write("interpreter.sh", "#!/bin/sh\nprintf '" + lines + "' > PELTOX.WRK\n");
+    chmod("interpreter.sh", 0755);
+    return (dir_.path() / "interpreter.sh").string();
+  }
 };
 
 TEST_F(AllRunTest, RewritesEveryMenuFileAndEndsWithoutReturningToThePrompt) {
@@ -59,8 +71,8 @@ TEST_F(AllRunTest, RewritesEveryMenuFileAndEndsWithoutReturningToThePrompt) {
   EXPECT_EQ(dir_.Read("notes.txt"), "not a menu");
   EXPECT_FALSE(dir_.Exists("PELTOX.WRK"));
   EXPECT_EQ(state().FileCount, 0);
-  // A, listed first, comes last, right after the eight characters of BLONGNAM.
-  EXPECT_EQ(ProgressLine(last_frame()), ExpectedProgressLine("A"));
+  // a, listed first, comes last, right after the eight characters of blongnam.
+  EXPECT_EQ(ProgressLine(last_frame()), ExpectedProgressLine("a"));
   // The name and the ten blanks behind it are written in light cyan.
   EXPECT_EQ(ForegroundMap(last_frame(), 10, 18, 50), std::string(22, 'E') + std::string(11, 'B'));
   EXPECT_TRUE(AllAttributes(last_frame(), 10, 18, 39, attr::kYellowOnRed));
@@ -68,8 +80,8 @@ TEST_F(AllRunTest, RewritesEveryMenuFileAndEndsWithoutReturningToThePrompt) {
 
 TEST_F(AllRunTest, WorksFromTheLastListedToTheFirstAndGoesOnAfterOneThatCannotBeOpened) {
   dir_.Write("a.mdf", testing::kSmallMenu);
-  std::filesystem::create_directory("b.mdf");
   dir_.Write("c.mdf", testing::kSmallMenu);
+  const std::string comspec = InterpreterListing({"A", "B", "C"});
   std::vector<std::string> done_at_box;
   terminal_.on_present = [&](const CellScreen& screen) {
     if (NotFoundName(screen).empty()) return;
@@ -77,7 +89,7 @@ TEST_F(AllRunTest, WorksFromTheLastListedToTheFirstAndGoesOnAfterOneThatCannotBe
                           (dir_.Exists("c.###") ? "C" : ""));
   };
   ChooseAll();
-  ASSERT_EQ(Run(), kExitNormal);
+  ASSERT_EQ(Run(comspec), kExitNormal);
 
   std::vector<std::string> boxes;
   for (const CellScreen& frame : terminal_.frames()) {
@@ -110,16 +122,18 @@ TEST_F(AllRunTest, MoreThan64MenuFilesAreAllRewritten) {
 }
 
 TEST_F(AllRunTest, MoreThan64NamesAreEachTakenOnceInTheReverseOrderOfTheListing) {
-  // Directories can never be opened as menu files, so each name shows a box of its own.
+  // None of the files exists, so each name shows a box of its own.
+  std::vector<std::string> listed;
   std::vector<std::string> expected;
   char name[16];
-  for (int i = 129; i >= 0; --i) {
-    std::snprintf(name, sizeof name, "D%03d.MDF", i);
-    std::filesystem::create_directory(name);
-    expected.emplace_back(name);
+  for (int i = 0; i < 130; ++i) {
+    std::snprintf(name, sizeof name, "D%03d", i);
+    listed.emplace_back(name);
+    expected.insert(expected.begin(), std::string(name) + ".MDF");
   }
+  const std::string comspec = InterpreterListing(listed);
   ChooseAll();
-  ASSERT_EQ(Run(), kExitNormal);
+  ASSERT_EQ(Run(comspec), kExitNormal);
 
   std::vector<std::string> boxes;
   for (const CellScreen& frame : terminal_.frames()) {

@@ -22,11 +22,7 @@ Step Program::MainPrompt() {
   if (state_.RunMode == "E") return Step::kMoreNames;
   if (state_.RunMode == "S") return Step::kFileName;
 
-  if (services_.comspec) {
-    RunListingCommand(*services_.comspec);
-  } else {
-    WriteDirectoryListing(services_.channels);
-  }
+  if (services_.comspec) RunListingCommand(*services_.comspec);
   return Step::kReadWorkList;
 }
 

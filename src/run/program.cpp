@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "rewrite/channel_numbers.hpp"
 #include "rewrite/file_names.hpp"
 #include "rewrite/format_line.hpp"
 #include "rewrite/menu_passes.hpp"
@@ -137,7 +138,13 @@ Step Program::DeriveNames() {
 }
 
 Step Program::OpenMenuFile() {
-  rewrite::OpenMenuFile(state_.FileName, state_.menus, services_.channels);
+  auto& channels = services_.channels;
+  rewrite::OpenMenuFile(state_.FileName, state_.menus, channels);
+  if (state_.RunMode == "A" &&
+      !state_.FilesRewritten.insert(channels.IdentityOf(rewrite::kReadChannel)).second) {
+    channels.CloseChannels({rewrite::kReadChannel});
+    return Step::kMoreNames;
+  }
   return Step::kMeasure;
 }
 
@@ -154,6 +161,8 @@ Step Program::WriteWorkFile() {
                         int limit) {
         CallRoutine([&] { rewrite::FormatMenuLine(kind, text, width, mode, limit, channels); });
       });
+  if (state_.RunMode == "A")
+    state_.FilesRewritten.insert(channels.IdentityOf(rewrite::kWriteChannel));
   return Step::kCloseFiles;
 }
 
@@ -167,7 +176,10 @@ Step Program::Replace() {
   return Step::kAfterFile;
 }
 
-Step Program::AfterFile() const {
+Step Program::AfterFile() {
+  // A Selective run may wait long for the next name; the other runs make their renames durable
+  // together at the end.
+  if (state_.RunMode == "S") services_.channels.MakeRenamesDurable();
   return state_.RunMode == "S" ? Step::kFileName : Step::kMoreNames;
 }
 

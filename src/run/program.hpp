@@ -67,7 +67,7 @@ class Program {
   Step WriteWorkFile();
   Step CloseFiles();
   Step Replace();
-  Step AfterFile() const;
+  Step AfterFile();
   Step MoreNames() const;
   Step End();
 

@@ -161,8 +161,10 @@ LocatedFile NameResolver::LocateMenuFile(std::string_view name) {
     file = std::move(*target);
   }
   const std::string file_name = file.filename().string();
-  MenuFile model{file.parent_path(), std::string(SplitExtension(file_name).first),
-                 HasLowerCaseExtension(file_name), {}};
+  MenuFile model{file.parent_path(),
+                 std::string(SplitExtension(file_name).first),
+                 HasLowerCaseExtension(file_name),
+                 {}};
   model.names.emplace(UpperCase(parts.name), LocatedFile{file, file});
   menu_files_.insert_or_assign(key, std::move(model));
   return {file, file};
