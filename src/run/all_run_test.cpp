@@ -4,11 +4,17 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/case_name.hpp"
 #include "support/dialogue.hpp"
+#include "support/file_size_limit.hpp"
+#include "support/temp_dir.hpp"
 
 namespace zormel::run {
 namespace {
@@ -196,6 +202,72 @@ TEST_F(AllRunTest, AnInterpreterWritesTheWorkList) {
   EXPECT_EQ(dir_.Read("other.mdf"), testing::kSmallMenuRewritten);
   EXPECT_FALSE(dir_.Exists("PELTOX.WRK"));
   EXPECT_EQ(ProgressLine(last_frame()), ExpectedProgressLine("MENU"));
+}
+
+// The program's own listing: whatever a run before left at the work list's name, and a disk
+// that fills up while it is written.
+TEST(OwnWorkList, ReplacesALeftoverAndFailsAsTheWorkListLeavingNoneBehind) {
+  struct Case {
+    const char* what;
+    std::function<void(const testing::TempDir&)> make;
+    bool disk_full;
+    std::string report;  // empty: the run rewrites the menu file
+    bool work_list_left;
+  };
+  const Case cases[] = {
+      {"a read-only work list",
+       [](const testing::TempDir& dir) {
+         dir.Write("PELTOX.WRK", "MENU     MDF\r\nGONE     MDF\r\n");
+         ::chmod("PELTOX.WRK", 0444);
+       },
+       false, "", false},
+      {"a link as the work list",
+       [](const testing::TempDir& dir) {
+         dir.Write("elsewhere.txt", "kept");
+         ASSERT_EQ(::symlink("elsewhere.txt", "PELTOX.WRK"), 0);
+       },
+       false, "", false},
+      {"a directory as the work list",
+       [](const testing::TempDir&) { std::filesystem::create_directory("PELTOX.WRK"); }, false,
+       "Error  75  Occurred @ Line  60 ", true},
+      {"a full disk", [](const testing::TempDir&) {}, true, "Error  61  Occurred @ Line  60 ",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const testing::TempDir dir;
+    dir.Write("menu.mdf", testing::kSmallMenu);
+    c.make(dir);
+    auto owned = std::make_unique<testing::RecordingTerminal>();
+    testing::RecordingTerminal& terminal = *owned;
+    terminal.Type(kEnter);
+    terminal.TypeText("a");
+    rewrite::textfile::DirectoryCalls directory_calls;
+    rewrite::textfile::Channels channels(directory_calls);
+    std::ostringstream out, err;
+    Program program({.channels = channels,
+                     .standard_output = out,
+                     .standard_error = err,
+                     .open_terminal = [&owned] {
+                       return std::unique_ptr<screen::Terminal>(std::move(owned));
+                     }});
+    std::optional<testing::FileSizeLimit> limit;
+    if (c.disk_full) limit.emplace(0);
+    const int exit_code = program.Run({});
+    limit.reset();
+    if (c.report.empty()) {
+      EXPECT_EQ(exit_code, kExitNormal);
+      EXPECT_EQ(dir.Read("menu.mdf"), testing::kSmallMenuRewritten);
+    } else {
+      EXPECT_EQ(exit_code, kExitFailure);
+      EXPECT_EQ(RowText(terminal.last_frame(), 3, 1, static_cast<int>(c.report.size())), c.report);
+      EXPECT_EQ(dir.Read("menu.mdf"), testing::kSmallMenu);
+    }
+    EXPECT_EQ(dir.Exists("PELTOX.WRK"), c.work_list_left);
+    if (dir.Exists("elsewhere.txt")) {
+      EXPECT_EQ(dir.Read("elsewhere.txt"), "kept");
+    }
+  }
 }
 
 struct InterpreterFailure {
