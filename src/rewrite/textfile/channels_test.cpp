@@ -125,6 +125,36 @@ TEST_F(ChannelsTest, AFileWithoutWritePermissionIsReadOnlyEvenForRoot) {
   EXPECT_EQ(dir_.Read("RO.MDF"), "kept\r\n");
 }
 
+// The new text must never be readable by more people than the old, and the file keeps its
+// owner: the work file has the menu file's access from the moment it is made.
+TEST_F(ChannelsTest, AWorkFileTakesTheAccessOfTheFileItStandsIn) {
+  dir_.Write("MENU.MDF", "%T\r\n");
+  ASSERT_EQ(::chmod("MENU.MDF", 0404), 0);
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown("MENU.MDF", 4321, 4322), 0);
+  }
+  channels_.OpenForReading("MENU.MDF", 1, Reading::kMenuFile);
+  channels_.OpenForWriting("MENU.WRK", 2, 1);
+  struct stat work {};
+  ASSERT_EQ(::lstat("MENU.WRK", &work), 0);
+  // Read-only to DOS, but the new file is writable by its owner, as DOS made it.
+  EXPECT_EQ(work.st_mode & 07777, 0604u);
+  if (root) {
+    EXPECT_EQ(work.st_uid, 4321u);
+    EXPECT_EQ(work.st_gid, 4322u);
+  }
+  channels_.CloseChannels({1, 2});
+
+  // Without a model a new file is made as any other.
+  channels_.OpenForWriting("OTHER.WRK", 2);
+  channels_.CloseChannels({2});
+  ASSERT_EQ(::lstat("OTHER.WRK", &work), 0);
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  EXPECT_EQ(work.st_mode & 0777, 0600u & ~mask);
+}
+
 TEST_F(ChannelsTest, ChannelRules) {
   dir_.Write("A.MDF", "a\r\n");
   EXPECT_EQ(FailureOf([&] { channels_.OpenForReading("A.MDF", 0); }),
