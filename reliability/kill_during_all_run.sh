@@ -40,12 +40,6 @@ prepare() {
   done
 }
 
-same() { [[ -f $2 ]] && cmp -s "$1" "$2"; }
-start_of_new_text() { # file
-  local size
-  size=$(stat -c %s "$1")
-  ((size <= $(stat -c %s "$new_text"))) && cmp -s -n "$size" "$new_text" "$1"
-}
 
 # Sorts what the run left of file i into before / between / after, or reports it broken.
 declare -A outcomes=()

@@ -126,8 +126,8 @@ Expectation Expected(State menu, State work, State backup) {
   return {Ending::kFatalFileExists};
 }
 
-const std::string& kOldText = testing::kSmallMenu;
-const std::string& kNewText = testing::kSmallMenuRewritten;
+const std::string kOldText = testing::kSmallMenu;
+const std::string kNewText = testing::kSmallMenuRewritten;
 const std::string kStaleWork = "stale work\r\n";
 const std::string kBackupText = "%Backup\r\n";
 constexpr mode_t kMode = 0640;

@@ -141,7 +141,7 @@ Step Program::OpenMenuFile() {
   auto& channels = services_.channels;
   rewrite::OpenMenuFile(state_.FileName, state_.menus, channels);
   if (state_.RunMode == "A" &&
-      !state_.FilesRewritten.insert(channels.IdentityOf(rewrite::kReadChannel)).second) {
+      !state_.files_rewritten.insert(channels.IdentityOf(rewrite::kReadChannel)).second) {
     channels.CloseChannels({rewrite::kReadChannel});
     return Step::kMoreNames;
   }
@@ -162,7 +162,7 @@ Step Program::WriteWorkFile() {
         CallRoutine([&] { rewrite::FormatMenuLine(kind, text, width, mode, limit, channels); });
       });
   if (state_.RunMode == "A")
-    state_.FilesRewritten.insert(channels.IdentityOf(rewrite::kWriteChannel));
+    state_.files_rewritten.insert(channels.IdentityOf(rewrite::kWriteChannel));
   return Step::kCloseFiles;
 }
 

@@ -28,7 +28,7 @@ struct ProgramState {
   std::vector<std::string> NamesAside;
   // The files an All run has read as menu files or written as their new text: several names may
   // lead to one file (links, hard links), and none is rewritten twice.
-  std::set<rewrite::textfile::FileIdentity> FilesRewritten;
+  std::set<rewrite::textfile::FileIdentity> files_rewritten;
   // Entries 1 to kHelpLines are used.
   std::array<std::string, kHelpLines + 1> HelpText;
   rewrite::MenuTable menus;

@@ -24,8 +24,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string& kOld = testing::kSmallMenu;
-const std::string& kNew = testing::kSmallMenuRewritten;
+const std::string kOld = testing::kSmallMenu;
+const std::string kNew = testing::kSmallMenuRewritten;
 
 // Every entry under the directory as "NAME=TEXT;", "NAME->TARGET;" or "NAME/;", by name.
 std::string Files(const testing::TempDir& dir) {

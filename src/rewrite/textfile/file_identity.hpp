@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include <compare>
+#include <utility>
 
 namespace zormel::rewrite::textfile {
 
@@ -12,7 +12,12 @@ struct FileIdentity {
   ino_t inode = 0;
 
   static FileIdentity Of(const struct stat& status) { return {status.st_dev, status.st_ino}; }
-  auto operator<=>(const FileIdentity&) const = default;
+  bool operator==(const FileIdentity& other) const {
+    return device == other.device && inode == other.inode;
+  }
+  bool operator<(const FileIdentity& other) const {
+    return std::pair(device, inode) < std::pair(other.device, other.inode);
+  }
 };
 
 }  // namespace zormel::rewrite::textfile

@@ -152,7 +152,7 @@ LocatedFile NameResolver::LocateMenuFile(std::string_view name) {
   const auto [stem, extension] = SplitExtension(parts.name);
   const std::string key = MenuKey(parts.directory, stem);
   menu_files_.erase(key);
-  const LocatedFile found = LocateIn(parts.directory, parts.name);
+  LocatedFile found = LocateIn(parts.directory, parts.name);
   if (!found.entry) return found;
   std::filesystem::path file = *found.entry;
   if (IsSymbolicLink(file)) {
