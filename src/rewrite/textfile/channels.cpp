@@ -52,13 +52,12 @@ UniqueFd OpenOrFail(const std::filesystem::path& path, int flags, FileOperation 
 // The owner and group of `model`, as far as the system lets this process give them, and its
 // permission bits with the owner's write bit; group permissions only where the group was kept.
 void TakeAccessOf(int fd, const struct stat& model) {
-  if (::fchown(fd, model.st_uid, model.st_gid) != 0) {
-    // Not everyone may give a file away; the group of one's own may still be changed.
-    (void)::fchown(fd, static_cast<uid_t>(-1), model.st_gid);
-  }
-  struct stat made {};
+  // Not everyone may give a file away; the group of one's own may still be changed.
+  const bool group_kept = ::fchown(fd, model.st_uid, model.st_gid) == 0 ||
+                          ::fchown(fd, static_cast<uid_t>(-1), model.st_gid) == 0;
   mode_t mode = (model.st_mode & kPermissionBits) | S_IWUSR;
-  if (::fstat(fd, &made) != 0 || made.st_gid != model.st_gid) mode &= ~S_IRWXG;
+  if (!group_kept) mode &= ~S_IRWXG;
+  // A file of one's own can always be given its mode; should it fail, the file stays private.
   (void)::fchmod(fd, mode);
 }
 
