@@ -194,6 +194,7 @@ struct Snapshot {
   };
   std::map<std::pair<dev_t, ino_t>, File> files;
   std::map<fs::path, fs::path> links;
+  std::set<fs::path> names;
 };
 
 Snapshot SnapshotOf(const fs::path& root) {
@@ -207,6 +208,7 @@ Snapshot SnapshotOf(const fs::path& root) {
           ReadText(found.path())};
     }
     if (S_ISLNK(status.st_mode)) snapshot.links[found.path()] = fs::read_symlink(found.path());
+    snapshot.names.insert(found.path());
   }
   return snapshot;
 }
@@ -388,6 +390,17 @@ TEST_P(DirectoryStatesTest, EveryWorkFileAndBackupState) {
         if (work_entry_may_go && path.filename() == "MENU.WRK") continue;
         std::error_code missing;
         EXPECT_EQ(fs::read_symlink(path, missing), target) << path << " changed";
+      }
+      // No name comes into being but the three of the rewrite (a dangling link followed would
+      // make its target).
+      const std::set<fs::path> rewrite_names = {
+          fs::absolute(places.menu_file).lexically_normal(),
+          fs::absolute(places.work_file).lexically_normal(),
+          fs::absolute(places.backup).lexically_normal()};
+      for (const fs::path& name : SnapshotOf(root.path()).names) {
+        if (!before.names.contains(name)) {
+          EXPECT_TRUE(rewrite_names.contains(name.lexically_normal())) << name << " was made";
+        }
       }
 
       if (rewritten) {
