@@ -293,6 +293,12 @@ RunResult RunProgram(RunKind kind) {
 constexpr std::string_view kFatalFileExists = "\r\nFile already exists in line 16000 of module";
 constexpr std::string_view kRefusedAt130 = "Error  75  Occurred @ Line  130 ";
 
+// The DOS line, then one line in plain words.
+bool IsReport(const std::string& err, std::string_view dos_line) {
+  return err.starts_with(std::string(dos_line) + "\nzormel: MENU.") &&
+         std::count(err.begin(), err.end(), '\n') == 2;
+}
+
 void ExpectReported(RunKind kind, Ending ending, const RunResult& result) {
   switch (ending) {
     case Ending::kRewritten:
@@ -303,7 +309,7 @@ void ExpectReported(RunKind kind, Ending ending, const RunResult& result) {
     case Ending::kNotFound:
       if (kind == RunKind::kCommandLine) {
         EXPECT_EQ(result.exit_code, kExitFailure);
-        EXPECT_EQ(result.err, " <Error>  Cannot find MENU.MDF\n");
+        EXPECT_TRUE(IsReport(result.err, " <Error>  Cannot find MENU.MDF")) << result.err;
       } else {
         // The dialogue goes on after the box, and ends as the user asks.
         EXPECT_EQ(result.exit_code, kExitNormal);
@@ -313,7 +319,7 @@ void ExpectReported(RunKind kind, Ending ending, const RunResult& result) {
     case Ending::kWorkFileRefused:
       EXPECT_EQ(result.exit_code, kExitFailure);
       if (kind == RunKind::kCommandLine) {
-        EXPECT_EQ(result.err, std::string(kRefusedAt130) + "\n");
+        EXPECT_TRUE(IsReport(result.err, kRefusedAt130)) << result.err;
       } else {
         EXPECT_EQ(result.report_row, kRefusedAt130);
       }
@@ -393,10 +399,9 @@ TEST_P(DirectoryStatesTest, EveryWorkFileAndBackupState) {
       }
       // No name comes into being but the three of the rewrite (a dangling link followed would
       // make its target).
-      const std::set<fs::path> rewrite_names = {
-          fs::absolute(places.menu_file).lexically_normal(),
-          fs::absolute(places.work_file).lexically_normal(),
-          fs::absolute(places.backup).lexically_normal()};
+      const std::set<fs::path> rewrite_names = {fs::absolute(places.menu_file).lexically_normal(),
+                                                fs::absolute(places.work_file).lexically_normal(),
+                                                fs::absolute(places.backup).lexically_normal()};
       for (const fs::path& name : SnapshotOf(root.path()).names) {
         if (!before.names.contains(name)) {
           EXPECT_TRUE(rewrite_names.contains(name.lexically_normal())) << name << " was made";

@@ -106,7 +106,9 @@ TEST_P(TwinNamesTest, LeavesEachFileWhereItBelongs) {
     const bool none_listed = GetParam().report.starts_with(" <Error>  Cannot find");
     EXPECT_EQ(outcome.exit_code, all_run && none_listed ? kExitNormal : GetParam().exit_code);
     if (!all_run) {
-      EXPECT_EQ(outcome.err, GetParam().report);
+      // The DOS line; a line in plain words follows a report.
+      EXPECT_EQ(outcome.err.substr(0, GetParam().report.size()), GetParam().report);
+      EXPECT_EQ(outcome.err.empty(), GetParam().report.empty());
     }
   }
 }

@@ -16,6 +16,7 @@ namespace zormel::rewrite::textfile {
 struct Channels::OpenFile {
   struct stat status {};
   std::variant<std::monostate, TextReader, TextWriter> file;
+  int lines_read = 0;
 
   bool is_open() const {
     if (const auto* writer = std::get_if<TextWriter>(&file)) return writer->is_open();
@@ -45,7 +46,7 @@ UniqueFd OpenOrFail(const std::filesystem::path& path, int flags, FileOperation 
   do {
     fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, kPrivateMode);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) throw Failure(ErrorForErrno(errno, operation));
+  if (fd < 0) throw SystemFailure(errno, operation);
   return UniqueFd(fd);
 }
 
@@ -110,12 +111,13 @@ void Channels::OpenForReading(std::string_view name, int channel, Reading readin
   // would wait for a writer.
   struct stat status {};
   if (::stat(located.entry->c_str(), &status) != 0) {
-    throw Failure(ErrorForErrno(errno, FileOperation::kOpenForReading));
+    throw SystemFailure(errno, FileOperation::kOpenForReading);
   }
+  if (S_ISDIR(status.st_mode)) throw SystemFailure(EISDIR, FileOperation::kOpenForReading);
   if (!S_ISREG(status.st_mode)) throw Failure(ErrorNumber::kPathFileAccessError);
   UniqueFd fd = OpenOrFail(*located.entry, O_RDONLY | O_NONBLOCK, FileOperation::kOpenForReading);
   if (::fstat(fd.get(), &slot.status) != 0) {
-    throw Failure(ErrorForErrno(errno, FileOperation::kOpenForReading));
+    throw SystemFailure(errno, FileOperation::kOpenForReading);
   }
   // It may have been replaced in the meantime.
   if (!S_ISREG(slot.status.st_mode)) throw Failure(ErrorNumber::kPathFileAccessError);
@@ -126,6 +128,7 @@ void Channels::OpenForReading(std::string_view name, int channel, Reading readin
 void Channels::ClearWayFor(const std::filesystem::path& entry) {
   const auto status = EntryStatus(entry);
   if (!status) return;
+  if (S_ISDIR(status->st_mode)) throw SystemFailure(EISDIR, FileOperation::kOpenForWriting);
   if (!S_ISREG(status->st_mode) && !S_ISLNK(status->st_mode)) {
     throw Failure(ErrorNumber::kPathFileAccessError);
   }
@@ -133,7 +136,7 @@ void Channels::ClearWayFor(const std::filesystem::path& entry) {
   // Removing a name never changes the text behind it: a link's target and a hard-linked file's
   // other names keep theirs.
   if (const int error = directory_calls_.Unlink(entry)) {
-    throw Failure(ErrorForErrno(error, FileOperation::kOpenForWriting));
+    throw SystemFailure(error, FileOperation::kOpenForWriting);
   }
   names_.Removed(entry);
 }
@@ -158,9 +161,18 @@ bool Channels::AtEndOfFile(int channel) {
 }
 
 std::string_view Channels::ReadTextLine(int channel) {
-  auto* reader = std::get_if<TextReader>(&ChannelInUse(channel).file);
+  OpenFile& open_file = ChannelInUse(channel);
+  auto* reader = std::get_if<TextReader>(&open_file.file);
   if (reader == nullptr) throw Failure(ErrorNumber::kInputPastEndOfFile);
-  return reader->ReadTextLine();
+  const std::string_view line = reader->ReadTextLine();
+  ++open_file.lines_read;
+  return line;
+}
+
+int Channels::LinesRead(int channel) const {
+  if (channel < 1 || channel > 255) return 0;
+  const auto& slot = channels_[static_cast<std::size_t>(channel)];
+  return slot && std::holds_alternative<TextReader>(slot->file) ? slot->lines_read : 0;
 }
 
 void Channels::WriteTextLine(int channel, std::initializer_list<std::string_view> parts) {
@@ -202,7 +214,7 @@ void Channels::DeleteFiles(std::string_view name) {
   if (IsOpenOnAnyChannel(*located.entry)) throw Failure(ErrorNumber::kFileAlreadyOpen);
   if (IsReadOnly(*status)) throw Failure(ErrorNumber::kPathFileAccessError);
   if (const int error = directory_calls_.Unlink(*located.entry)) {
-    throw Failure(ErrorForErrno(error, FileOperation::kDelete));
+    throw SystemFailure(error, FileOperation::kDelete);
   }
   names_.Removed(*located.entry);
   directories_to_sync_.insert(located.entry->parent_path());
@@ -219,7 +231,7 @@ void Channels::RenameFile(std::string_view old_name, std::string_view new_name) 
   // A name that differs only in case is the same name to DOS.
   if (target.entry) throw Failure(ErrorNumber::kFileAlreadyExists);
   if (const int error = directory_calls_.RenameNoReplace(*source.entry, target.new_path)) {
-    throw Failure(ErrorForErrno(error, FileOperation::kRename));
+    throw SystemFailure(error, FileOperation::kRename);
   }
   names_.Removed(*source.entry);
   names_.Added(target.new_path);
