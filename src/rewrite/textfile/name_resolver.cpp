@@ -127,10 +127,10 @@ LocatedFile NameResolver::LocateIn(const std::filesystem::path& directory,
 LocatedFile NameResolver::Locate(std::string_view name) {
   const Parts parts = Split(name);
   const auto [stem, extension] = SplitExtension(parts.name);
-  const auto menu_file = menu_files_.find(MenuKey(parts.directory, stem));
-  if (menu_file == menu_files_.end()) return LocateIn(parts.directory, parts.name);
-
-  MenuFile& model = menu_file->second;
+  if (!menu_file_ || menu_file_->key != MenuKey(parts.directory, stem)) {
+    return LocateIn(parts.directory, parts.name);
+  }
+  MenuFile& model = *menu_file_;
   auto first = model.names.find(UpperCase(parts.name));
   if (first == model.names.end()) {
     std::string spelt = model.stem;
@@ -149,9 +149,8 @@ LocatedFile NameResolver::Locate(std::string_view name) {
 
 LocatedFile NameResolver::LocateMenuFile(std::string_view name) {
   const Parts parts = Split(name);
-  const auto [stem, extension] = SplitExtension(parts.name);
-  const std::string key = MenuKey(parts.directory, stem);
-  menu_files_.erase(key);
+  const std::string_view stem = SplitExtension(parts.name).first;
+  menu_file_.reset();
   LocatedFile found = LocateIn(parts.directory, parts.name);
   if (!found.entry) return found;
   std::filesystem::path file = *found.entry;
@@ -161,12 +160,12 @@ LocatedFile NameResolver::LocateMenuFile(std::string_view name) {
     file = std::move(*target);
   }
   const std::string file_name = file.filename().string();
-  MenuFile model{file.parent_path(),
-                 std::string(SplitExtension(file_name).first),
-                 HasLowerCaseExtension(file_name),
-                 {}};
-  model.names.emplace(UpperCase(parts.name), LocatedFile{file, file});
-  menu_files_.insert_or_assign(key, std::move(model));
+  menu_file_ = MenuFile{MenuKey(parts.directory, stem),
+                        file.parent_path(),
+                        std::string(SplitExtension(file_name).first),
+                        HasLowerCaseExtension(file_name),
+                        {}};
+  menu_file_->names.emplace(UpperCase(parts.name), LocatedFile{file, file});
   return {file, file};
 }
 

@@ -25,9 +25,9 @@ struct LocatedFile {
 // spelt exactly so, the name leads to none. A directory is read only when an exact spelling is
 // missing, and then kept (DirectoryIndex).
 //
-// The names of a menu file's stem (NAME.MDF, NAME.WRK, NAME.###) follow the menu file found by
-// LocateMenuFile: they are spelt like it, lie beside the file it is, and, for the rest of its
-// rewrite, keep leading to what they led to first or to what the program made under them.
+// The names of the stem of the menu file last found by LocateMenuFile (NAME.MDF, NAME.WRK,
+// NAME.###) follow that file: they are spelt like it, lie beside the file it is, and, for the rest
+// of its rewrite, keep leading to what they led to first or to what the program made under them.
 class NameResolver {
  public:
   // Checks the name as DOS did: error 52 for an empty name; error 64 for a byte below 32, the
@@ -45,8 +45,10 @@ class NameResolver {
   void Removed(const std::filesystem::path& path);
 
  private:
-  // The menu file a stem's names follow.
+  // The menu file whose stem's names follow it.
   struct MenuFile {
+    // The directory and the upper-cased stem of the name that found it.
+    std::string key;
     std::filesystem::path directory;
     std::string stem;
     bool lower_case_extension = false;
@@ -64,8 +66,7 @@ class NameResolver {
   static std::string MenuKey(const std::filesystem::path& directory, std::string_view name);
 
   std::map<std::filesystem::path, DirectoryIndex> indexes_;
-  // Keyed by the directory and the upper-cased stem of the name that found the menu file.
-  std::unordered_map<std::string, MenuFile> menu_files_;
+  std::optional<MenuFile> menu_file_;
 };
 
 }  // namespace zormel::rewrite::textfile
