@@ -98,6 +98,9 @@ struct Entry {
   bool is_regular = false;
   std::uintmax_t size = 0;
   std::time_t modified = 0;
+  // False for an entry that is no file to list: hidden, vanished or not to be looked at (a broken
+  // link). Such an entry still counts as a twin of the names that differ from it only in case.
+  bool is_listed = true;
 };
 
 bool HasControlCharacter(std::string_view name) {
@@ -118,11 +121,10 @@ std::vector<Entry> EntriesOfCurrentDirectory() {
   errno = 0;
   while (const dirent* found = ::readdir(directory.get())) {
     struct stat status {};
-    // An entry that vanished or cannot be looked at (a broken link) is no file to list.
-    if (IsListed(found->d_name) && ::stat(found->d_name, &status) == 0) {
-      entries.push_back(Entry{found->d_name, S_ISDIR(status.st_mode), S_ISREG(status.st_mode),
-                              static_cast<std::uintmax_t>(status.st_size), status.st_mtime});
-    }
+    const bool is_listed = IsListed(found->d_name) && ::stat(found->d_name, &status) == 0;
+    entries.push_back(Entry{found->d_name, S_ISDIR(status.st_mode), S_ISREG(status.st_mode),
+                            static_cast<std::uintmax_t>(status.st_size), status.st_mtime,
+                            is_listed});
     errno = 0;
   }
   if (errno != 0) throw SystemFailure(errno, FileOperation::kRead);
@@ -255,6 +257,7 @@ std::vector<std::string> ListingLines(std::vector<Entry> entries) {
   std::uintmax_t bytes = 0;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const Entry& entry = entries[i];
+    if (!entry.is_listed) continue;
     if (IsMenuFile(entry)) {
       if (reached[i]) lines.push_back(EntryLine(entry, true));
     } else {
@@ -308,7 +311,7 @@ void WriteDirectoryListing(rewrite::textfile::Channels& channels) {
   std::erase_if(entries, [](const Entry& entry) {
     return rewrite::textfile::UpperCase(entry.name) == kWorkListName;
   });
-  entries.push_back(Entry{std::string(kWorkListName), false, true, 0, std::time(nullptr)});
+  entries.push_back(Entry{std::string(kWorkListName), false, true, 0, std::time(nullptr), true});
   const std::vector<std::string> lines = ListingLines(std::move(entries));
 
   channels.OpenForWriting(kWorkListName, rewrite::kWriteChannel);

@@ -110,6 +110,9 @@ TEST_F(OwnListingTest, TheColumnRuleGivesBackExactlyTheMenuFiles) {
   ASSERT_EQ(::mkfifo("pipe.mdf", 0600), 0);
   ASSERT_EQ(::symlink("x.txt", "link.mdf"), 0);
   ASSERT_EQ(::symlink("nowhere", "gone.mdf"), 0);
+  // The DOS name reaches the broken link, not its twin.
+  ASSERT_EQ(::symlink("nowhere", "BROKEN.MDF"), 0);
+  dir_.Write("IN_MDF_FOLDER/broken.mdf", "");
 
   std::multiset<std::string> menu_names;
   for (const std::string& line : WriteListing()) {

@@ -2,7 +2,7 @@
 // command-line run, a Selective run and an All run. For each state the outcome is asserted, and
 // so is what must hold whatever the outcome: no byte of a file that was there changes, the old
 // text stays on disk, a success means the menu file holds the new text, and the exit code
-// tells the truth.
+// tells the truth. Twins of the menu file are added, and left alone.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -353,12 +353,15 @@ Places PlacesFor(State menu) {
 struct DirectoryStatesCase {
   RunKind kind;
   State menu;
+  // A twin menu.mdf beside the menu file, which the DOS name MENU never reaches: whatever the
+  // states, it must stay as it was (and the outcome be as without it).
+  bool twin;
 };
 
 class DirectoryStatesTest : public ::testing::TestWithParam<DirectoryStatesCase> {};
 
 TEST_P(DirectoryStatesTest, EveryWorkFileAndBackupState) {
-  const auto [kind, menu] = GetParam();
+  const auto [kind, menu, twin] = GetParam();
   for (const State work : kStates) {
     for (const State backup : kStates) {
       SCOPED_TRACE("work file " + NameOf(work) + ", backup " + NameOf(backup));
@@ -369,6 +372,7 @@ TEST_P(DirectoryStatesTest, EveryWorkFileAndBackupState) {
       MakeState("MENU.MDF", menu, kOldText, "MDF");
       MakeState("MENU.WRK", work, kStaleWork, "WRK");
       MakeState("MENU.###", backup, kBackupText, "BAK");
+      if (twin) WriteText("menu.mdf", "%twin\r\n");
       const Snapshot before = SnapshotOf(root.path());
       const auto menu_entry = IdentityAt("MENU.MDF");
       const auto work_entry = IdentityAt("MENU.WRK");
@@ -439,7 +443,11 @@ TEST_P(DirectoryStatesTest, EveryWorkFileAndBackupState) {
 std::vector<DirectoryStatesCase> AllCases() {
   std::vector<DirectoryStatesCase> cases;
   for (const RunKind kind : {RunKind::kCommandLine, RunKind::kSelective, RunKind::kAll}) {
-    for (const State menu : kStates) cases.push_back({kind, menu});
+    for (const State menu : kStates) {
+      cases.push_back({kind, menu, false});
+      // Without MENU.MDF the twin is the menu file itself.
+      if (menu != State::kAbsent) cases.push_back({kind, menu, true});
+    }
   }
   return cases;
 }
@@ -447,7 +455,8 @@ std::vector<DirectoryStatesCase> AllCases() {
 INSTANTIATE_TEST_SUITE_P(MenuFileStates, DirectoryStatesTest, ::testing::ValuesIn(AllCases()),
                          [](const ::testing::TestParamInfo<DirectoryStatesCase>& param_info) {
                            return NameOf(param_info.param.kind) + "MenuFile" +
-                                  NameOf(param_info.param.menu);
+                                  NameOf(param_info.param.menu) +
+                                  (param_info.param.twin ? "WithTwin" : "");
                          });
 
 }  // namespace
