@@ -104,10 +104,6 @@ constexpr std::array<char, 256> kAsciiGlyphs = [] {
   return glyphs;
 }();
 
-}  // namespace
-
-namespace {
-
 bool NamesUtf8(std::string_view codeset) {
   std::string letters;
   for (const char c : codeset) {

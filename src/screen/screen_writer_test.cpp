@@ -146,7 +146,7 @@ TEST(ScreenWriterTest, AttributesBecomeTheTerminalsColours) {
 
 // The look a cell must have on a 8 or 16-colour terminal, worked out independently of the
 // writer: ANSI numbers its colours red-green-blue, the PC blue-green-red.
-VtermScreen::Look ExpectedLook(Palette palette, char32_t glyph, std::uint8_t attribute) {
+testing::Look ExpectedLook(Palette palette, char32_t glyph, std::uint8_t attribute) {
   constexpr std::array<std::uint32_t, 8> kAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
   const int foreground = attribute & 0x0F;
   const bool bright = foreground >= 8;
@@ -158,7 +158,9 @@ VtermScreen::Look ExpectedLook(Palette palette, char32_t glyph, std::uint8_t att
           VTERM_COLOR_INDEXED,
           kAnsi[(attribute >> 4) & 7],
           (attribute & 0x80) != 0,
-          bright && palette == Palette::kEight};
+          bright && palette == Palette::kEight,
+          false,
+          false};
 }
 
 // A deterministic jumble of glyphs and attributes, blinking and bright ones among them.

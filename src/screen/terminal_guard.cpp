@@ -59,15 +59,17 @@ void PutTerminalBack() {
   tcsetattr(g_held.input_fd, TCSANOW, &g_held.saved);
 }
 
+void Wake() {
+  const char wake = 0;
+  [[maybe_unused]] const ssize_t ignored = write(g_held.wake_fd, &wake, 1);
+}
+
 // Async-signal-safe.
 void TakeTerminalAgain() {
   tcsetattr(g_held.input_fd, TCSANOW, &g_held.raw);
   WriteFully(g_held.output_fd, g_held.take_back_bytes.data(), g_held.take_back_length);
-}
-
-void Wake() {
-  const char wake = 0;
-  [[maybe_unused]] const ssize_t ignored = write(g_held.wake_fd, &wake, 1);
+  g_continued = 1;
+  Wake();
 }
 
 void OnEndingSignal(int signal_number) {
@@ -83,14 +85,14 @@ void OnNotedSignal(int signal_number) {
   const int saved_errno = errno;
   if (signal_number == SIGINT) {
     g_interrupted = 1;
+    Wake();
   } else if (signal_number == SIGWINCH) {
     g_resized = 1;
+    Wake();
   } else {
     // Also after a SIGSTOP, which gave us no chance to hand the terminal back.
     TakeTerminalAgain();
-    g_continued = 1;
   }
-  Wake();
   errno = saved_errno;
 }
 
@@ -107,8 +109,11 @@ void OnStop(int signal_number) {
   sigemptyset(&unblocked);
   sigaddset(&unblocked, signal_number);
   sigprocmask(SIG_UNBLOCK, &unblocked, nullptr);
-  raise(signal_number);  // stops here until SIGCONT
+  // Stops here until SIGCONT, whose handler takes the terminal again. A process group without
+  // a shell to continue it is not stopped at all; then the terminal is taken again at once.
+  raise(signal_number);
   sigaction(signal_number, &ours, nullptr);
+  TakeTerminalAgain();
   errno = saved_errno;
 }
 
