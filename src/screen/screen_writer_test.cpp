@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -258,6 +259,113 @@ TEST(ScreenWriterTest, GlyphsFollowTheGlyphSet) {
     CellScreen next = shown;
     Write(next, 1, 1, "\x10\xCD\xDA\x82", 0x07);
     EXPECT_EQ(writer.Frame(next, &shown), "\x1b[1;1H" + std::string(kPlainPen) + glyphs);
+  }
+}
+
+// The parameters of every SGR sequence (ESC [ ... m) in the bytes.
+std::vector<int> SgrParameters(std::string_view bytes) {
+  std::vector<int> parameters;
+  for (std::size_t at = bytes.find("\x1b["); at != std::string_view::npos;
+       at = bytes.find("\x1b[", at + 1)) {
+    const std::size_t end = bytes.find_first_not_of("0123456789;", at + 2);
+    if (end == std::string_view::npos || bytes[end] != 'm') continue;
+    std::string_view list = bytes.substr(at + 2, end - at - 2);
+    while (!list.empty()) {
+      const std::size_t semicolon = std::min(list.find(';'), list.size());
+      parameters.push_back(semicolon == 0 ? 0 : std::stoi(std::string(list.substr(0, semicolon))));
+      list.remove_prefix(std::min(semicolon + 1, list.size()));
+    }
+  }
+  return parameters;
+}
+
+struct MonochromeTerminal {
+  const char* name;
+  TerminalCapabilities capabilities;
+};
+
+std::vector<MonochromeTerminal> MonochromeTerminals() {
+  TerminalCapabilities ansi = AnsiCapabilities(GlyphSet::kUtf8);
+  ansi.colours = 0;
+  TerminalCapabilities vt100 = ansi;
+  vt100.sgr0 = "\x1b[m\x0f";
+  vt100.sgr = "\x1b[0%?%p1%p6%|%t;1%;%?%p2%t;4%;%?%p1%p3%|%t;7%;%?%p4%t;5%;m%?%p9%t\016%e\017%;";
+  TerminalCapabilities no_blink = ansi;
+  no_blink.blink.clear();
+  TerminalCapabilities under_no_color = CapabilitiesWith(Palette::kTrueColour);
+  under_no_color.colours = 0;
+  return {{"attributes one by one", ansi},
+          {"attributes through sgr", vt100},
+          {"no blink", no_blink},
+          {"true colour under NO_COLOR", under_no_color}};
+}
+
+struct Distinction {
+  const char* what;
+  Cell one;
+  Cell other;
+};
+
+// Pairs of cells of the dialogue's screens that the colour screen tells apart.
+const Distinction kDistinctions[] = {
+    {"a hot key against the text around it", {'S', 0x4B}, {'S', 0x4E}},
+    {"a typed name against the prompt", {'m', 0x4B}, {'m', 0x4E}},
+    {"the red prompt box against the blue ground", {' ', 0x4E}, {' ', 0x11}},
+    {"the green help box against the blue ground", {' ', 0x20}, {' ', 0x11}},
+    {"a cyan message box against the blue ground", {' ', 0x30}, {' ', 0x11}},
+    {"a shadow against the blue ground", {' ', 0x0E}, {' ', 0x11}},
+    {"a shadow against its box", {' ', 0x00}, {' ', 0x20}},
+    {"the key box against the help box", {' ', 0x9E}, {' ', 0x20}},
+    {"the blinking <Enter> against still text", {'E', 0x9E}, {'E', 0x0E}},
+    {"the blinking arrow against still text", {16, 0xCB}, {16, 0x4B}},
+    {"the frame against the ground", {205, 0x1E}, {205, 0x11}},
+};
+
+TEST(ScreenWriterTest, MonochromeKeepsEveryDistinctionAndWritesNoColour) {
+  for (const MonochromeTerminal& terminal : MonochromeTerminals()) {
+    SCOPED_TRACE(terminal.name);
+    const ScreenWriter writer(terminal.capabilities);
+    CellScreen screen = Filled(0x17);
+    int row = 1;
+    for (const Distinction& distinction : kDistinctions) {
+      screen.At(row, 1) = distinction.one;
+      screen.At(row, 3) = distinction.other;
+      ++row;
+    }
+    const std::string bytes = writer.Frame(screen, nullptr);
+    for (int parameter : SgrParameters(bytes)) {
+      EXPECT_TRUE(parameter < 30 || (parameter > 49 && parameter < 90) || parameter > 107)
+          << "colour parameter " << parameter;
+    }
+    VtermScreen shown(kRows, kColumns);
+    shown.Feed(bytes);
+    row = 1;
+    for (const Distinction& distinction : kDistinctions) {
+      SCOPED_TRACE(distinction.what);
+      EXPECT_NE(shown.ShownAt(row, 1), shown.ShownAt(row, 3));
+      EXPECT_EQ(shown.CharAt(row, 1), shown.CharAt(row, 3));
+      ++row;
+    }
+  }
+}
+
+TEST(ScreenWriterTest, MonochromePartialFrameLooksLikeFullRedraw) {
+  for (const MonochromeTerminal& terminal : MonochromeTerminals()) {
+    SCOPED_TRACE(terminal.name);
+    const ScreenWriter writer(terminal.capabilities);
+    Jumble jumble(5);
+    const CellScreen first = jumble.Screen(nullptr, 1);
+    const CellScreen second = jumble.Screen(&first, 3);
+    VtermScreen partial(kRows, kColumns);
+    partial.Feed(writer.Frame(first, nullptr) + writer.Frame(second, &first));
+    VtermScreen full(kRows, kColumns);
+    full.Feed(writer.Frame(second, nullptr));
+    for (int row = 1; row <= kRows; ++row) {
+      for (int column = 1; column <= kColumns; ++column) {
+        ASSERT_EQ(partial.ShownAt(row, column), full.ShownAt(row, column))
+            << "row " << row << " column " << column;
+      }
+    }
   }
 }
 
