@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
 
+#include "support/sgr_parameters.hpp"
 #include "support/vterm_screen.hpp"
 
 namespace zormel::screen {
@@ -262,23 +262,6 @@ TEST(ScreenWriterTest, GlyphsFollowTheGlyphSet) {
   }
 }
 
-// The parameters of every SGR sequence (ESC [ ... m) in the bytes.
-std::vector<int> SgrParameters(std::string_view bytes) {
-  std::vector<int> parameters;
-  for (std::size_t at = bytes.find("\x1b["); at != std::string_view::npos;
-       at = bytes.find("\x1b[", at + 1)) {
-    const std::size_t end = bytes.find_first_not_of("0123456789;", at + 2);
-    if (end == std::string_view::npos || bytes[end] != 'm') continue;
-    std::string_view list = bytes.substr(at + 2, end - at - 2);
-    while (!list.empty()) {
-      const std::size_t semicolon = std::min(list.find(';'), list.size());
-      parameters.push_back(semicolon == 0 ? 0 : std::stoi(std::string(list.substr(0, semicolon))));
-      list.remove_prefix(std::min(semicolon + 1, list.size()));
-    }
-  }
-  return parameters;
-}
-
 struct MonochromeTerminal {
   const char* name;
   TerminalCapabilities capabilities;
@@ -333,10 +316,7 @@ TEST(ScreenWriterTest, MonochromeKeepsEveryDistinctionAndWritesNoColour) {
       ++row;
     }
     const std::string bytes = writer.Frame(screen, nullptr);
-    for (int parameter : SgrParameters(bytes)) {
-      EXPECT_TRUE(parameter < 30 || (parameter > 49 && parameter < 90) || parameter > 107)
-          << "colour parameter " << parameter;
-    }
+    EXPECT_EQ(testing::FirstColourParameter(bytes), 0);
     VtermScreen shown(kRows, kColumns);
     shown.Feed(bytes);
     row = 1;

@@ -161,8 +161,9 @@ TEST_P(EndingSignalTest, GivesTheTerminalBackAndDiesOfTheSignal) {
   ASSERT_NO_FATAL_FAILURE(StartAtMainPrompt());
   session().Signal(GetParam().signal_number);
   ExpectEndsWith(128 + GetParam().signal_number);
-  // The cursor went below the last row, which scrolled the screen up by one.
-  EXPECT_TRUE(session().WaitForText(8, 18, kMainPrompt)) << session().ScreenText();
+  // Nothing scrolled: the cursor waits at the start of row 25, below the last screen.
+  ExpectScreenShows(session(), MainPromptScreen());
+  EXPECT_EQ(session().Cursor(), std::make_pair(25, 1));
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndingSignalTest,
