@@ -52,9 +52,9 @@ ScreenWriter::ScreenWriter(const TerminalCapabilities& capabilities)
       monochrome_(capabilities.Monochrome()),
       bright_by_bold_(!capabilities.true_colour && capabilities.colours < 16) {
   if (monochrome_) {
-    for (std::uint8_t bits = 0; bits < renditions_.size(); ++bits) {
-      renditions_[bits] =
-          capabilities.Attributes(AsTheTerminalCan(RenditionOfBits(bits), capabilities));
+    for (std::size_t bits = 0; bits < renditions_.size(); ++bits) {
+      renditions_[bits] = capabilities.Attributes(
+          AsTheTerminalCan(RenditionOfBits(static_cast<std::uint8_t>(bits)), capabilities));
     }
     return;
   }

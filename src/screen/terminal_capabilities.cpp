@@ -62,7 +62,7 @@ TerminalCapabilities TerminfoCapabilities(std::shared_ptr<const TerminfoEntry> e
                                           std::string_view name) {
   TerminalCapabilities capabilities;
   capabilities.cup = entry->String("cup");
-  if (name == "dumb" || capabilities.cup.empty()) throw CannotMoveTheCursor(name);
+  if (capabilities.cup.empty()) throw CannotMoveTheCursor(name);
   auto ready = [&entry](const char* capability) {
     return entry->Padded(entry->String(capability));
   };
@@ -144,12 +144,11 @@ TerminalCapabilities AnsiCapabilities(GlyphSet glyph_set) {
 
 TerminalCapabilities CapabilitiesOf(int fd) {
   const GlyphSet glyph_set = GlyphSetOfLocale();
-  const char* name = std::getenv("TERM");
-  std::shared_ptr<const TerminfoEntry> entry = TerminfoEntry::Load(fd);
-  if (!entry && name != nullptr && std::string_view(name) == "dumb") {
-    // Refused even where terminfo does not know it: "dumb" says what it is.
-    throw CannotMoveTheCursor(name);
-  }
+  const char* term = std::getenv("TERM");
+  const std::string name = term != nullptr ? term : "";
+  // Refused by its name too, where terminfo does not know it: "dumb" says what it is.
+  if (name == "dumb") throw CannotMoveTheCursor(name);
+  std::shared_ptr<const TerminfoEntry> entry = TerminfoEntry::Load(name, fd);
   TerminalCapabilities capabilities =
       entry ? TerminfoCapabilities(std::move(entry), name) : AnsiCapabilities(glyph_set);
   capabilities.glyph_set = glyph_set;

@@ -5,7 +5,6 @@
 #include <curses.h>
 #include <term.h>
 
-#include <cstdlib>
 
 namespace zormel::screen {
 namespace {
@@ -21,13 +20,12 @@ int KeepByte(int byte) {
 
 }  // namespace
 
-std::shared_ptr<const TerminfoEntry> TerminfoEntry::Load(int fd) {
-  const char* name = std::getenv("TERM");
-  if (name == nullptr || *name == '\0') return nullptr;
+std::shared_ptr<const TerminfoEntry> TerminfoEntry::Load(const std::string& name, int fd) {
+  if (name.empty()) return nullptr;
   TERMINAL* previous = cur_term;
   int error = 0;
   // setupterm leaves the new entry current, and leaves the previous one to us.
-  if (setupterm(name, fd, &error) != OK) {
+  if (setupterm(name.c_str(), fd, &error) != OK) {
     set_curterm(previous);
     return nullptr;
   }

@@ -12,9 +12,9 @@ namespace zormel::screen {
 // every call makes this one current.
 class TerminfoEntry {
  public:
-  // The entry of TERM for the terminal on `fd`; nullptr when terminfo has none (or TERM is
-  // unset or empty).
-  static std::shared_ptr<const TerminfoEntry> Load(int fd);
+  // The entry of terminal type `name` (TERM) for the terminal on `fd`; nullptr when terminfo
+  // has none, or `name` is empty.
+  static std::shared_ptr<const TerminfoEntry> Load(const std::string& name, int fd);
 
   ~TerminfoEntry();
   TerminfoEntry(const TerminfoEntry&) = delete;

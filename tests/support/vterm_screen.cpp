@@ -74,8 +74,12 @@ ShownCell VtermScreen::ShownAt(int row, int column) const {
   cell.bold = shown.attrs.bold != 0;
   cell.underline = shown.attrs.underline != 0;
   cell.reverse = shown.attrs.reverse != 0;
-  // Terminals show the eight dark colours in bold as their bright partners.
-  if (cell.bold && cell.foreground < 8) cell.foreground += 8;
+  // Terminals show the eight dark colours in bold as their bright partners, and the default
+  // foreground in bold as bright white, but not where reverse video makes it the background.
+  const bool explicit_foreground = !VTERM_COLOR_IS_DEFAULT_FG(&shown.fg);
+  if (cell.bold && cell.foreground < 8 && (explicit_foreground || !cell.reverse)) {
+    cell.foreground += 8;
+  }
   if (cell.reverse) std::swap(cell.foreground, cell.background);
   return cell;
 }

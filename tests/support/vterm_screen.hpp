@@ -10,7 +10,8 @@ namespace zormel::testing {
 
 // One cell as the user sees it: colours as PC palette numbers (0 black ... 15 white, the
 // terminal's default colours as 7 on 0), with bold shown as the bright partner of a dark
-// foreground and reverse video as its colours swapped; the attributes as they are set.
+// foreground (the default one only outside reverse video) and reverse video as its colours
+// swapped; the attributes as they are set.
 struct ShownCell {
   char32_t character = U' ';
   int foreground = 7;
