@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "screen/key_decoder.hpp"
@@ -26,32 +27,50 @@ using zormel::screen::ScanCode;
 // Key strings as terminfo gives them for xterm, with a few of rxvt's and the Linux console's.
 std::vector<KeySequence> TerminalSequences() {
   return {
-      {"\x1bOP", ExtendedKey(ScanCode::kF1)},      {"\x1bOQ", ExtendedKey(ScanCode::kF2)},
-      {"\x1b[15~", ExtendedKey(ScanCode::kF5)},    {"\x1b[21~", ExtendedKey(ScanCode::kF10)},
-      {"\x1bOH", ExtendedKey(ScanCode::kHome)},    {"\x1bOF", ExtendedKey(ScanCode::kEnd)},
-      {"\x1b[2~", ExtendedKey(ScanCode::kInsert)}, {"\x1b[3~", ExtendedKey(ScanCode::kDelete)},
-      {"\x1bOA", ExtendedKey(ScanCode::kUp)},      {"\x1b[B", ExtendedKey(ScanCode::kDown)},
-      {"\x1b[7~", ExtendedKey(ScanCode::kHome)},   {"\x1b[[A", ExtendedKey(ScanCode::kF1)},
+      {"\x1bOP", ExtendedKey(ScanCode::kF1)},
+      {"\x1bOQ", ExtendedKey(ScanCode::kF2)},
+      {"\x1b[15~", ExtendedKey(ScanCode::kF5)},
+      {"\x1b[21~", ExtendedKey(ScanCode::kF10)},
+      {"\x1bOH", ExtendedKey(ScanCode::kHome)},
+      {"\x1bOF", ExtendedKey(ScanCode::kEnd)},
+      {"\x1b[2~", ExtendedKey(ScanCode::kInsert)},
+      {"\x1b[3~", ExtendedKey(ScanCode::kDelete)},
+      {"\x1bOA", ExtendedKey(ScanCode::kUp)},
+      {"\x1b[B", ExtendedKey(ScanCode::kDown)},
+      {"\x1b[7~", ExtendedKey(ScanCode::kHome)},
+      {"\x1b[[A", ExtendedKey(ScanCode::kF1)},
+      {"\x1b[1;5D", ExtendedKey(115)},
+      {"\x1b\t", ExtendedKey(15)},
+      {"\x1b[23~", ExtendedKey(133)},
+      {"\x1bOd", ExtendedKey(115)},
   };
 }
 
-// The scan codes of the PC keys the decoder knows: F1-F10, the cursor and editing keys and
-// Alt with a letter.
+// The scan codes of the PC keys a terminal can send, from the PC keyboard's tables: Ctrl+@,
+// Alt with the main keys, Shift+Tab, the function keys alone and with Shift, Ctrl and Alt, the
+// cursor and editing keys alone and with Ctrl and Alt.
 bool IsKnownScanCode(unsigned char code) {
-  static constexpr std::array<unsigned char, 26> kAltLetters = {
-      30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-      49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44,
-  };
-  if (code >= static_cast<unsigned char>(ScanCode::kF1) &&
-      code <= static_cast<unsigned char>(ScanCode::kF10)) {
-    return true;
-  }
-  if (code >= static_cast<unsigned char>(ScanCode::kHome) &&
-      code <= static_cast<unsigned char>(ScanCode::kDelete) && code != 74 && code != 76 &&
-      code != 78) {
-    return true;
-  }
-  return std::find(kAltLetters.begin(), kAltLetters.end(), code) != kAltLetters.end();
+  static constexpr std::array<std::pair<unsigned char, unsigned char>, 16> kRanges = {{
+      {3, 3},
+      {14, 28},
+      {30, 41},
+      {43, 53},
+      {59, 68},
+      {71, 73},
+      {75, 75},
+      {77, 77},
+      {79, 113},
+      {115, 141},
+      {145, 147},
+      {151, 153},
+      {155, 155},
+      {157, 157},
+      {159, 163},
+      {165, 165},
+  }};
+  return std::any_of(kRanges.begin(), kRanges.end(), [code](const auto& range) {
+    return code >= range.first && code <= range.second;
+  });
 }
 
 void CheckKey(const Key& key) {
@@ -61,9 +80,8 @@ void CheckKey(const Key& key) {
     return;
   }
   Check(key.size() == 1, "a key is one character or two");
-  // NUL, LF and DEL never reach the program as themselves: Enter is CR, Backspace 8.
-  Check(key[0] != '\0' && key[0] != '\n' && key[0] != '\x7f',
-        "a one-character key is a PC character code");
+  // NUL and DEL never reach the program as themselves: Ctrl+@ is extended, Backspace 8.
+  Check(key[0] != '\0' && key[0] != '\x7f', "a one-character key is a PC character code");
 }
 
 // Takes every key the decoder has whole after `idle`.

@@ -6,7 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# Among the test packages: dpkg-dev (dpkg-shlibdeps computes the dependencies) and man-db.
+# Among the test packages: dpkg-dev (dpkg-shlibdeps computes the dependencies), man-db and
+# lintian.
 # shellcheck disable=SC2046
 scripts/install_packages.sh $(cat scripts/build_packages.txt scripts/test_packages.txt)
 cmake --preset release >/dev/null
@@ -26,8 +27,42 @@ fail() {
 depends=$(dpkg-deb --field "$package" Depends)
 [[ $depends == *libtinfo6* && $depends == *libc6* ]] || fail "dependencies not computed: '$depends'"
 contents=$(dpkg-deb --contents "$package")
-grep -q ' ./usr/bin/zormel$' <<<"$contents" || fail "no /usr/bin/zormel"
-grep -q ' ./usr/share/man/man1/zormel.1.gz$' <<<"$contents" || fail "no manual page"
+for path in /usr/bin/zormel /usr/share/man/man1/zormel.1.gz /usr/share/doc/zormel/copyright \
+  /usr/share/doc/zormel/changelog.gz; do
+  grep -q " \.$path\$" <<<"$contents" || fail "no $path in the package"
+done
+# The copyright file carries LICENSE's text, in the indented form of a machine-readable one.
+licence_text=$(sed -n '/^License: Expat$/,$p' build/release/copyright | tail -n +2 |
+  sed -e 's/^ //' -e 's/^\.$//')
+[ "$licence_text" = "$(sed -n '/^Permission is hereby granted/,$p' LICENSE)" ] ||
+  fail "the copyright file's licence text is not that of LICENSE"
+maintainer=$(dpkg-deb --field "$package" Maintainer)
+[[ $maintainer == *' <'*@*'>' ]] || fail "the maintainer has no address: '$maintainer'"
+
+# Every tag lintian has is shown, informational and pedantic ones included; an error or a
+# warning fails the test. Its remark about running as root is left out.
+echo "== lintian"
+lintian_status=0
+lintian_output=$(lintian --display-info --pedantic --fail-on error,warning "$package" 2>&1) ||
+  lintian_status=$?
+grep -v '^running with root privileges is not recommended!$' <<<"$lintian_output" || true
+[ "$lintian_status" -eq 0 ] || fail "lintian: errors or warnings (exit $lintian_status)"
+echo "lintian: no errors or warnings"
+
+# The manual page renders without a single warning of groff's, and describes every option
+# that --help lists.
+echo "== the manual page"
+groff_warnings=$(groff -ww -z -man man/zormel.1 2>&1)
+[ -z "$groff_warnings" ] || fail "groff warns about man/zormel.1: $groff_warnings"
+page=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l man/zormel.1 2>/dev/null)
+options=$(build/release/zormel --help |
+  grep -o -E -- '(^|[^[:alnum:]-])--?[[:alpha:]][[:alnum:]-]*' | sed 's/^[^-]*//' | sort -u)
+[ -n "$options" ] || fail "zormel --help lists no options"
+for option in $options; do
+  grep -q -E -e "(^|[^[:alnum:]-])$option([^[:alnum:]-]|\$)" <<<"$page" ||
+    fail "the manual page does not describe $option"
+done
+echo "every option of --help described: $(tr '\n' ' ' <<<"$options")"
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "== not root: the package is not installed (run as root to try it installed)"
@@ -51,6 +86,9 @@ version=$(dpkg-deb --field "$package" Version)
 [ "$(man -w zormel)" = /usr/share/man/man1/zormel.1.gz ] || fail "man -w zormel: $(man -w zormel)"
 page=$(MANWIDTH=80 man zormel 2>/dev/null)
 grep -q 'tidy the menu definition files' <<<"$page" || fail "man zormel does not show the page"
+cmp -s build/release/copyright /usr/share/doc/zormel/copyright || fail "the installed copyright file"
+[ "$(dpkg-parsechangelog -l /usr/share/doc/zormel/changelog.gz -S Version)" = "$version" ] ||
+  fail "the installed changelog's latest entry is not version $version"
 
 # The installed program rewrites the sample as the built one does and keeps the original.
 mkdir "$scratch/installed" "$scratch/built"
@@ -67,5 +105,6 @@ echo "== dpkg -r"
 dpkg -r zormel >/dev/null
 [ ! -e /usr/bin/zormel ] || fail "/usr/bin/zormel is still there"
 [ ! -e /usr/share/man/man1/zormel.1.gz ] || fail "the manual page is still there"
+[ ! -e /usr/share/doc/zormel ] || fail "/usr/share/doc/zormel is still there"
 if man -w zormel >/dev/null 2>&1; then fail "man still finds zormel"; fi
 echo "package test passed"

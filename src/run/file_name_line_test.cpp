@@ -95,9 +95,10 @@ TEST_F(SelectiveRunTest, EnterOnAnEmptyFieldGoesBackToTheMainPrompt) {
   EXPECT_EQ(terminal_.beeps(), 0);
 }
 
+// A key as the terminal sends it.
 struct RefusedFieldKey {
   std::string name;
-  screen::Key key;
+  std::string bytes;
 };
 
 class RefusedFieldKeyTest : public SelectiveRunTest,
@@ -105,7 +106,7 @@ class RefusedFieldKeyTest : public SelectiveRunTest,
 
 TEST_P(RefusedFieldKeyTest, BeepsAndAsksAgain) {
   ChooseSelective();
-  terminal_.Type(GetParam().key);
+  terminal_.TypeBytes(GetParam().bytes);
   terminal_.Type(kEsc);
   ASSERT_EQ(Run(), kExitNormal);
 
@@ -114,11 +115,34 @@ TEST_P(RefusedFieldKeyTest, BeepsAndAsksAgain) {
   ExpectFileNameLine(last_frame());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, RefusedFieldKeyTest,
-    ::testing::Values(RefusedFieldKey{"Tab", kTab}, RefusedFieldKey{"Backspace", kBackspace},
-                      RefusedFieldKey{"F1", screen::ExtendedKey(screen::ScanCode::kF1)}),
-    testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(Keys, RefusedFieldKeyTest,
+                         ::testing::Values(RefusedFieldKey{"Tab", "\t"},
+                                           RefusedFieldKey{"Backspace", "\x7f"},
+                                           RefusedFieldKey{"F1", "\x1bOP"},
+                                           RefusedFieldKey{"F11", "\x1b[23~"},
+                                           RefusedFieldKey{"ShiftTab", "\x1b[Z"},
+                                           RefusedFieldKey{"CtrlLeft", "\x1b[1;5D"},
+                                           RefusedFieldKey{"AltDigit",
+                                                           "\x1b"
+                                                           "1"},
+                                           RefusedFieldKey{"CtrlAt", std::string(1, '\0')}),
+                         testing::CaseName());
+
+// Ctrl+J is a character like any Ctrl+letter: it goes into the name instead of acting as
+// Enter, so the Esc after it does not end the run and the Backspace that empties the field
+// lets the second Esc end it from the file-name line.
+TEST_F(SelectiveRunTest, CtrlJIsTypedIntoTheName) {
+  ChooseSelective();
+  terminal_.TypeBytes("\n");
+  terminal_.Type(kEsc);
+  terminal_.Type(kBackspace);
+  terminal_.Type(kEsc);
+  ASSERT_EQ(Run(), kExitNormal);
+
+  EXPECT_EQ(terminal_.keys_left(), 0u);
+  EXPECT_EQ(terminal_.beeps(), 0);
+  ExpectFileNameLine(last_frame());
+}
 
 }  // namespace
 }  // namespace zormel::run

@@ -16,7 +16,6 @@ using screen::CellScreen;
 using screen::RowText;
 using testing::AllAttributes;
 using testing::kEnter;
-using testing::kEsc;
 
 namespace attr = testing::attributes;
 
@@ -55,16 +54,17 @@ TEST_F(SignOnScreenTest, ShowsFrameTitleVersionLabelHelpAndKeyBox) {
   EXPECT_EQ(sign_on.At(19, 63).code, 201);
 }
 
+// A key as the terminal sends it.
 struct ClearingKey {
   std::string name;
-  screen::Key key;
+  std::string bytes;
 };
 
 class SignOnKeyTest : public testing::DialogueTest,
                       public ::testing::WithParamInterface<ClearingKey> {};
 
 TEST_P(SignOnKeyTest, AnyKeyClearsTheHelpAreaAndGivesTheFrameLineBack) {
-  terminal_.Type(GetParam().key);
+  terminal_.TypeBytes(GetParam().bytes);
   terminal_.TypeText("e");
   ASSERT_EQ(Run(), kExitNormal);
   ASSERT_EQ(terminal_.frames().size(), 2u);
@@ -84,12 +84,19 @@ TEST_P(SignOnKeyTest, AnyKeyClearsTheHelpAreaAndGivesTheFrameLineBack) {
   EXPECT_EQ(RowText(prompt, 13, 6, 77), std::string(72, ' '));
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, SignOnKeyTest,
-                         ::testing::Values(ClearingKey{"Space", " "}, ClearingKey{"Esc", kEsc},
-                                           ClearingKey{"F1",
-                                                       screen::ExtendedKey(screen::ScanCode::kF1)},
-                                           ClearingKey{"Enter", kEnter}),
-                         testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Keys, SignOnKeyTest,
+    ::testing::Values(ClearingKey{"Space", " "}, ClearingKey{"Esc", "\x1b"},
+                      ClearingKey{"Enter", "\r"}, ClearingKey{"F1", "\x1bOP"},
+                      ClearingKey{"F12", "\x1b[24~"}, ClearingKey{"ShiftTab", "\x1b[Z"},
+                      ClearingKey{"CtrlLeft", "\x1b[1;5D"}, ClearingKey{"CtrlUpRxvt", "\x1bOa"},
+                      ClearingKey{"ShiftF3LinuxConsole", "\x1b[25~"},
+                      ClearingKey{"AltDigit",
+                                  "\x1b"
+                                  "1"},
+                      ClearingKey{"CtrlAt", std::string(1, '\0')}, ClearingKey{"CtrlJ", "\n"},
+                      ClearingKey{"CtrlZ", "\x1a"}),
+    testing::CaseName());
 
 }  // namespace
 }  // namespace zormel::run

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace zormel::screen {
@@ -38,5 +39,50 @@ inline Key ExtendedKey(ScanCode scan_code) {
 }
 
 inline bool IsExtendedKey(const Key& key) { return key.size() == 2 && key[0] == '\0'; }
+
+// The keys whose PC code changes with Shift, Ctrl or Alt; F1 to F12 come first, in order.
+enum class PhysicalKey {
+  kF1,
+  kF2,
+  kF3,
+  kF4,
+  kF5,
+  kF6,
+  kF7,
+  kF8,
+  kF9,
+  kF10,
+  kF11,
+  kF12,
+  kHome,
+  kUp,
+  kPageUp,
+  kLeft,
+  kRight,
+  kEnd,
+  kDown,
+  kPageDown,
+  kInsert,
+  kDelete,
+  kTab,
+};
+
+struct Modifiers {
+  bool shift = false;
+  bool ctrl = false;
+  bool alt = false;
+};
+
+// The key the PC reports for a physical key held with modifiers. As on the PC, Alt wins over
+// Ctrl and Ctrl over Shift, and Shift changes only the function keys and Tab (Shift+Tab is
+// "\0\x0F"; Tab alone is the character 9).
+Key PcKey(PhysicalKey physical_key, Modifiers modifiers = {});
+
+// The same key with Alt added, for a key PcKey gives; nullopt for any other.
+std::optional<Key> WithAlt(const Key& key);
+
+// Alt with the main-keyboard key that types `character`: a letter of either case, a digit,
+// - = [ ] ; ' ` \ , . /, Backspace (8 or 127) or Enter (13); nullopt for any other.
+std::optional<Key> AltCharacterKey(unsigned char character);
 
 }  // namespace zormel::screen

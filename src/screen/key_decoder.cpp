@@ -1,7 +1,6 @@
 #include "screen/key_decoder.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -29,52 +28,85 @@ Match MaybeKey(std::size_t length, std::optional<Key> key) {
   return key ? KeyOf(length, std::move(*key)) : Drop(length);
 }
 
-bool IsLetter(unsigned char byte) { return (byte | 0x20) >= 'a' && (byte | 0x20) <= 'z'; }
-
-// The PC keyboard's scan codes of the letter keys a..z, which Alt+letter reports.
-constexpr std::array<unsigned char, 26> kLetterScanCodes = {
-    30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44,
-};
-
-Key AltLetter(unsigned char letter) {
-  return ExtendedKey(kLetterScanCodes[static_cast<unsigned char>(letter | 0x20) - 'a']);
+// What an xterm modifier parameter (1 + Shift 1 + Alt 2 + Ctrl 4 + Meta 8) says; Meta counts
+// as Alt, which is what the Alt key sends where it is set up as Meta.
+Modifiers XtermModifiers(int parameter) {
+  if (parameter < 2) return {};
+  const int bits = parameter - 1;
+  return {.shift = (bits & 1) != 0, .ctrl = (bits & 4) != 0, .alt = (bits & 10) != 0};
 }
 
-Key FunctionKey(int number) {
-  return ExtendedKey(static_cast<unsigned char>(static_cast<int>(ScanCode::kF1) + number - 1));
+Modifiers Combined(Modifiers a, Modifiers b) {
+  return {.shift = a.shift || b.shift, .ctrl = a.ctrl || b.ctrl, .alt = a.alt || b.alt};
 }
 
-template <typename Code, std::size_t kSize>
-std::optional<Key> Lookup(const std::pair<Code, ScanCode> (&table)[kSize], Code code) {
-  for (const auto& [entry_code, scan_code] : table) {
-    if (entry_code == code) return ExtendedKey(scan_code);
+constexpr Modifiers kShift{.shift = true};
+constexpr Modifiers kCtrl{.ctrl = true};
+
+PhysicalKey FunctionKey(int number) { return static_cast<PhysicalKey>(number - 1); }
+
+// The keys whose sequence ends in a letter, after CSI or SS3 and any parameters.
+std::optional<PhysicalKey> CursorKey(char final_byte) {
+  static constexpr std::pair<char, PhysicalKey> kCursorKeys[] = {
+      {'A', PhysicalKey::kUp},   {'B', PhysicalKey::kDown}, {'C', PhysicalKey::kRight},
+      {'D', PhysicalKey::kLeft}, {'H', PhysicalKey::kHome}, {'F', PhysicalKey::kEnd},
+      {'P', PhysicalKey::kF1},   {'Q', PhysicalKey::kF2},   {'R', PhysicalKey::kF3},
+      {'S', PhysicalKey::kF4},
+  };
+  for (const auto& [entry_final, physical_key] : kCursorKeys) {
+    if (entry_final == final_byte) return physical_key;
   }
   return std::nullopt;
 }
 
-// The keys whose sequence ends in one letter, after CSI or SS3 and any modifier parameters
-// (rxvt's shifted cursor keys end in a small letter).
-std::optional<Key> CursorKey(char final_byte) {
-  static constexpr std::pair<char, ScanCode> kCursorKeys[] = {
-      {'A', ScanCode::kUp},    {'B', ScanCode::kDown}, {'C', ScanCode::kRight},
-      {'D', ScanCode::kLeft},  {'a', ScanCode::kUp},   {'b', ScanCode::kDown},
-      {'c', ScanCode::kRight}, {'d', ScanCode::kLeft}, {'H', ScanCode::kHome},
-      {'F', ScanCode::kEnd},
-  };
-  if (final_byte >= 'P' && final_byte <= 'S') return FunctionKey(final_byte - 'P' + 1);
-  return Lookup(kCursorKeys, final_byte);
+// rxvt's cursor keys with a modifier end in a small letter: CSI a..d with Shift, SS3 a..d
+// with Ctrl.
+std::optional<PhysicalKey> RxvtCursorKey(char final_byte) {
+  if (final_byte < 'a' || final_byte > 'd') return std::nullopt;
+  return CursorKey(static_cast<char>(final_byte - 'a' + 'A'));
 }
 
-// VT220 numbered keys, CSI n ~ (rxvt ends shifted and control forms with $ ^ @).
-std::optional<Key> NumberedKey(int number) {
-  static constexpr std::pair<int, ScanCode> kEditingKeys[] = {
-      {1, ScanCode::kHome},   {2, ScanCode::kInsert},   {3, ScanCode::kDelete}, {4, ScanCode::kEnd},
-      {5, ScanCode::kPageUp}, {6, ScanCode::kPageDown}, {7, ScanCode::kHome},   {8, ScanCode::kEnd},
+// VT220 numbered keys, CSI n ~. Keys 25 to 34 are the VT220's F13 to F20, which rxvt and the
+// Linux console send for Shift+F3 to Shift+F10.
+struct NumberedKey {
+  PhysicalKey physical_key;
+  Modifiers implied;
+};
+
+std::optional<NumberedKey> NumberedKeyOf(int number) {
+  static constexpr std::pair<int, PhysicalKey> kEditingKeys[] = {
+      {1, PhysicalKey::kHome}, {2, PhysicalKey::kInsert}, {3, PhysicalKey::kDelete},
+      {4, PhysicalKey::kEnd},  {5, PhysicalKey::kPageUp}, {6, PhysicalKey::kPageDown},
+      {7, PhysicalKey::kHome}, {8, PhysicalKey::kEnd},    {23, PhysicalKey::kF11},
+      {24, PhysicalKey::kF12},
   };
-  if (number >= 11 && number <= 15) return FunctionKey(number - 10);
-  if (number >= 17 && number <= 21) return FunctionKey(number - 11);
-  return Lookup(kEditingKeys, number);
+  static constexpr int kShiftedFunctionKeys[] = {25, 26, 28, 29, 31, 32, 33, 34};
+  if (number >= 11 && number <= 15) return NumberedKey{FunctionKey(number - 10), {}};
+  if (number >= 17 && number <= 21) return NumberedKey{FunctionKey(number - 11), {}};
+  for (const auto& [entry_number, physical_key] : kEditingKeys) {
+    if (entry_number == number) return NumberedKey{physical_key, {}};
+  }
+  const auto* shifted =
+      std::find(std::begin(kShiftedFunctionKeys), std::end(kShiftedFunctionKeys), number);
+  if (shifted == std::end(kShiftedFunctionKeys)) return std::nullopt;
+  return NumberedKey{FunctionKey(3 + static_cast<int>(shifted - std::begin(kShiftedFunctionKeys))),
+                     kShift};
+}
+
+// rxvt marks the numbered keys with a modifier by the last byte instead of a parameter.
+std::optional<Modifiers> NumberedKeySuffix(char final_byte) {
+  switch (final_byte) {
+    case '~':
+      return Modifiers{};
+    case '$':
+      return kShift;
+    case '^':
+      return kCtrl;
+    case '@':
+      return Modifiers{.shift = true, .ctrl = true};
+    default:
+      return std::nullopt;
+  }
 }
 
 // The numeric keypad in application mode (SS3 and a letter), should the terminal be in it.
@@ -93,18 +125,62 @@ bool IsParameterByte(unsigned char byte) { return byte >= 0x30 && byte <= 0x3F; 
 bool IsIntermediateByte(unsigned char byte) { return byte >= 0x20 && byte <= 0x2F && byte != '$'; }
 bool IsFinalByte(unsigned char byte) { return (byte >= 0x40 && byte <= 0x7E) || byte == '$'; }
 
-// The first parameter when the parameters are plain numbers (n or n;m), else nullopt:
-// private forms (mouse reports, replies) start with < = > ?.
-std::optional<int> FirstNumber(std::string_view parameters) {
-  if (!std::all_of(parameters.begin(), parameters.end(),
+// The first two parameters of a control sequence, 0 where absent, and how many it has.
+struct Parameters {
+  int count = 0;
+  int first = 0;
+  int second = 0;
+};
+
+// The parameters when they are plain numbers (n;m;...), else nullopt: private forms (mouse
+// reports, replies) start with < = > ?.
+std::optional<Parameters> PlainParameters(std::string_view text) {
+  if (!std::all_of(text.begin(), text.end(),
                    [](char c) { return (c >= '0' && c <= '9') || c == ';'; })) {
     return std::nullopt;
   }
-  int number = 0;
-  for (char c : parameters.substr(0, parameters.find(';'))) {
-    number = std::min(number * 10 + (c - '0'), 1000);
+  Parameters parameters;
+  if (text.empty()) return parameters;
+  parameters.count = 1;
+  int* number = &parameters.first;
+  for (char c : text) {
+    if (c == ';') {
+      ++parameters.count;
+      number = parameters.count == 2 ? &parameters.second : nullptr;
+    } else if (number != nullptr) {
+      *number = std::min(*number * 10 + (c - '0'), 1000);
+    }
   }
-  return number;
+  return parameters;
+}
+
+std::optional<Key> CsiKey(const Parameters& parameters, char final_byte) {
+  if (const std::optional<Modifiers> suffix = NumberedKeySuffix(final_byte)) {
+    const std::optional<NumberedKey> numbered = NumberedKeyOf(parameters.first);
+    if (!numbered) return std::nullopt;
+    Modifiers modifiers = Combined(numbered->implied, *suffix);
+    if (final_byte == '~') modifiers = Combined(modifiers, XtermModifiers(parameters.second));
+    return PcKey(numbered->physical_key, modifiers);
+  }
+  if (final_byte == 'Z') return PcKey(PhysicalKey::kTab, kShift);
+  if (const std::optional<PhysicalKey> shifted = RxvtCursorKey(final_byte)) {
+    return PcKey(*shifted, kShift);
+  }
+  const std::optional<PhysicalKey> physical_key = CursorKey(final_byte);
+  if (!physical_key) return std::nullopt;
+  // xterm puts the modifier second (CSI 1;5D); a lone parameter is no modifier.
+  return PcKey(*physical_key, XtermModifiers(parameters.second));
+}
+
+std::optional<Key> Ss3Key(const Parameters& parameters, char final_byte) {
+  if (const std::optional<PhysicalKey> with_ctrl = RxvtCursorKey(final_byte)) {
+    return PcKey(*with_ctrl, kCtrl);
+  }
+  const std::optional<PhysicalKey> physical_key = CursorKey(final_byte);
+  if (!physical_key) return KeypadKey(final_byte);
+  // Older terminals send the modifier as the only parameter (SS3 5 D), newer ones second.
+  const int modifier = parameters.count >= 2 ? parameters.second : parameters.first;
+  return PcKey(*physical_key, XtermModifiers(modifier));
 }
 
 // ESC [ ... or ESC O ...: parameters, intermediates and a final byte, as ECMA-48 has them.
@@ -118,24 +194,17 @@ Match ControlSequence(std::string_view bytes, bool ss3) {
 
   const std::size_t length = end + 1;
   if (parameters_end != end) return Drop(length);
+  const std::optional<Parameters> parameters = PlainParameters(bytes.substr(2, parameters_end - 2));
+  if (!parameters) return Drop(length);
   const char final_byte = bytes[end];
-  const std::optional<int> number = FirstNumber(bytes.substr(2, parameters_end - 2));
-  if (!number) return Drop(length);
-  if (ss3) {
-    std::optional<Key> key = CursorKey(final_byte);
-    return MaybeKey(length, key ? key : KeypadKey(final_byte));
-  }
-  if (final_byte == '~' || final_byte == '$' || final_byte == '^' || final_byte == '@') {
-    return MaybeKey(length, NumberedKey(*number));
-  }
-  return MaybeKey(length, CursorKey(final_byte));
+  return MaybeKey(length, ss3 ? Ss3Key(*parameters, final_byte) : CsiKey(*parameters, final_byte));
 }
 
 // The Linux console's F1..F5: ESC [ [ A..E.
 Match LinuxConsoleFunctionKey(std::string_view bytes) {
   if (bytes.size() < 4) return NeedMore();
   if (bytes[3] < 'A' || bytes[3] > 'E') return Drop(4);
-  return KeyOf(4, FunctionKey(bytes[3] - 'A' + 1));
+  return KeyOf(4, PcKey(FunctionKey(bytes[3] - 'A' + 1)));
 }
 
 // One UTF-8 character starting at `start`: its code point and where it ends; a broken one
@@ -179,39 +248,6 @@ Match Utf8Key(std::string_view bytes) {
                   code ? std::optional<Key>(Key{static_cast<char>(*code)}) : std::nullopt);
 }
 
-Match EscapeSequence(std::string_view bytes) {
-  if (bytes.size() == 1) return NeedMore();
-  const auto second = static_cast<unsigned char>(bytes[1]);
-  if (second == '[') {
-    if (bytes.size() > 2 && bytes[2] == '[') return LinuxConsoleFunctionKey(bytes);
-    return ControlSequence(bytes, false);
-  }
-  if (second == 'O') return ControlSequence(bytes, true);
-  if (second == kEsc) return KeyOf(1, Key{kEsc});
-  if (IsLetter(second)) return KeyOf(2, AltLetter(second));
-  if (second >= 0x80) {
-    // Alt with a non-ASCII character: no PC key, and its bytes must not leak as a character.
-    const Utf8Character character = DecodeUtf8(bytes, 1);
-    return character.complete ? Drop(character.end) : NeedMore();
-  }
-  return Drop(2);
-}
-
-Match SingleByte(unsigned char byte) {
-  switch (byte) {
-    case 0x00:
-      return Drop(1);  // Ctrl+@: no character code of its own on the PC
-    case 0x08:
-    case 0x7F:
-      return KeyOf(1, Key{"\b"});
-    case '\r':
-    case '\n':
-      return KeyOf(1, Key{"\r"});
-    default:
-      return KeyOf(1, Key{static_cast<char>(byte)});
-  }
-}
-
 // What the terminal's own sequences say about the front of the buffer: a key when one of
 // them is there whole, kNeedMore when the buffer is the start of one, else nullopt.
 std::optional<Match> TerminalSequence(std::string_view bytes,
@@ -232,21 +268,78 @@ std::optional<Match> TerminalSequence(std::string_view bytes,
   return std::nullopt;
 }
 
+// The sequence of a key at the front of bytes that start with Esc: one of the terminal's own,
+// a control sequence or the Linux console's F1..F5; nullopt when the bytes are none of them.
+std::optional<Match> KeySequenceAt(std::string_view bytes,
+                                   const std::vector<KeySequence>& terminal_sequences) {
+  if (std::optional<Match> match = TerminalSequence(bytes, terminal_sequences)) return match;
+  if (bytes.size() == 1) return NeedMore();
+  if (bytes[1] == '[') {
+    if (bytes.size() > 2 && bytes[2] == '[') return LinuxConsoleFunctionKey(bytes);
+    return ControlSequence(bytes, false);
+  }
+  if (bytes[1] == 'O') return ControlSequence(bytes, true);
+  return std::nullopt;
+}
+
+// Esc before a key's whole sequence is how rxvt and the Linux console send Alt with it.
+Match AltBeforeSequence(std::string_view bytes,
+                        const std::vector<KeySequence>& terminal_sequences) {
+  std::optional<Match> inner = KeySequenceAt(bytes.substr(1), terminal_sequences);
+  if (!inner) return KeyOf(1, Key{kEsc});
+  switch (inner->kind) {
+    case Match::Kind::kNeedMore:
+      return NeedMore();
+    case Match::Kind::kDrop:
+      return Drop(1 + inner->length);
+    case Match::Kind::kKey:
+      break;
+  }
+  std::optional<Key> with_alt = WithAlt(inner->key);
+  return with_alt ? KeyOf(1 + inner->length, std::move(*with_alt)) : KeyOf(1, Key{kEsc});
+}
+
+Match EscapeSequence(std::string_view bytes, const std::vector<KeySequence>& terminal_sequences) {
+  if (std::optional<Match> match = KeySequenceAt(bytes, terminal_sequences)) return *match;
+  const auto second = static_cast<unsigned char>(bytes[1]);
+  if (second == kEsc) return AltBeforeSequence(bytes, terminal_sequences);
+  // The Linux console sends Esc Tab for Shift+Tab.
+  if (second == '\t') return KeyOf(2, PcKey(PhysicalKey::kTab, kShift));
+  if (std::optional<Key> alt = AltCharacterKey(second)) return KeyOf(2, std::move(*alt));
+  if (second >= 0x80) {
+    // Alt with a non-ASCII character: no PC key, and its bytes must not leak as a character.
+    const Utf8Character character = DecodeUtf8(bytes, 1);
+    return character.complete ? Drop(character.end) : NeedMore();
+  }
+  return Drop(2);
+}
+
+Match SingleByte(unsigned char byte) {
+  switch (byte) {
+    case 0x00:
+      return KeyOf(1, ExtendedKey(3));  // Ctrl+@, which the PC reports as code 0 and 3
+    case 0x08:
+    case 0x7F:
+      return KeyOf(1, Key{"\b"});
+    default:
+      return KeyOf(1, Key{static_cast<char>(byte)});
+  }
+}
+
 Match FrontMatch(std::string_view bytes, const std::vector<KeySequence>& terminal_sequences) {
   const auto first = static_cast<unsigned char>(bytes[0]);
-  if (first == kEsc) {
-    std::optional<Match> match = TerminalSequence(bytes, terminal_sequences);
-    return match ? std::move(*match) : EscapeSequence(bytes);
-  }
+  if (first == kEsc) return EscapeSequence(bytes, terminal_sequences);
   if (first >= 0x80) return Utf8Key(bytes);
   return SingleByte(first);
 }
 
-// An unfinished sequence once the input has gone quiet.
+// An unfinished sequence once the input has gone quiet: Esc alone is the Esc key, Esc and one
+// character Alt with it (Esc [ and Esc O included), anything else is dropped.
 Match Settle(std::string_view bytes) {
-  if (bytes == std::string_view(&kEsc, 1)) return KeyOf(1, Key{kEsc});
-  if (bytes.size() == 2 && bytes[0] == kEsc && IsLetter(bytes[1])) {
-    return KeyOf(2, AltLetter(bytes[1]));
+  if (bytes[0] != kEsc) return Drop(bytes.size());
+  if (bytes.size() == 1 || bytes[1] == kEsc) return KeyOf(1, Key{kEsc});
+  if (bytes.size() == 2) {
+    if (std::optional<Key> alt = AltCharacterKey(bytes[1])) return KeyOf(2, std::move(*alt));
   }
   return Drop(bytes.size());
 }

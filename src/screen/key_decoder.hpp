@@ -16,11 +16,14 @@ struct KeySequence {
 };
 
 // Turns the bytes a terminal sends into PC keys. Pure: it is fed bytes and told how long the
-// input has been idle, and keeps no clock of its own. Knows the xterm, tmux/screen, rxvt,
-// Linux console and VT220 forms of the function, cursor and editing keys (modifiers ignored),
-// Esc+letter as Alt+letter, Backspace as 8 (from 8 or 127), Enter as 13 (from CR or LF) and
-// UTF-8 characters of code page 437 as their codes. Whatever else it is sent, it swallows
-// whole: an unknown sequence never turns into stray keys.
+// input has been idle, and keeps no clock of its own. Knows the function, cursor and editing
+// keys of xterm (and tmux and screen, which send its forms), rxvt, the Linux console and the
+// VT220, with Shift, Ctrl and Alt where the terminal tells them: xterm's modifier parameter
+// (CSI 1;5D, CSI 24;2~), rxvt's small letters and $ ^ @ endings, and Esc before a key as Alt
+// with it. Esc and a character is Alt with that character, Ctrl+@ (byte 0) the PC's "\0\x03",
+// Backspace 8 (from 8 or 127), and UTF-8 characters of code page 437 their codes; every other
+// control byte is its own code, so Ctrl+J stays 10 and only CR is Enter. Whatever else it is
+// sent, it swallows whole: an unknown sequence never turns into stray keys.
 class KeyDecoder {
  public:
   using Duration = std::chrono::steady_clock::duration;
@@ -36,7 +39,7 @@ class KeyDecoder {
 
   // The next key from the bytes fed so far, or "" when they hold no whole key yet. `idle` is
   // the time since the last byte came: from kEscapeDelay on, an unfinished sequence is
-  // settled (a lone Esc is the Esc key, Esc and a letter Alt+letter, anything else dropped).
+  // settled (a lone Esc is the Esc key, Esc and a character Alt with it, the rest dropped).
   Key Next(Duration idle);
 
   // True while fed bytes wait for more; the caller should ask again within kEscapeDelay.

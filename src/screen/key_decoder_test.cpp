@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/case_name.hpp"
+
 namespace zormel::screen {
 namespace {
 
@@ -12,10 +14,9 @@ using std::chrono::milliseconds;
 using Keys = std::vector<Key>;
 
 const Key kEsc = "\x1b";
-const Key kF1 = ExtendedKey(ScanCode::kF1);
-const Key kUp = ExtendedKey(ScanCode::kUp);
-const Key kHome = ExtendedKey(ScanCode::kHome);
-const Key kEnd = ExtendedKey(ScanCode::kEnd);
+
+// An extended key by its PC code, as the BIOS tables give it.
+Key Pc(unsigned char code) { return ExtendedKey(code); }
 
 Keys Drain(KeyDecoder& decoder, KeyDecoder::Duration idle) {
   Keys keys;
@@ -29,110 +30,184 @@ struct DecodeCase {
   Keys keys;
 };
 
-const std::vector<DecodeCase>& DecodeCases() {
-  static const std::vector<DecodeCase> kCases = {
-      {"printable", "aZ~ ", {"a", "Z", "~", " "}},
-      {"enter_cr", "\r", {"\r"}},
-      {"enter_lf", "\n", {"\r"}},
-      {"backspace_del", "\x7f", {"\b"}},
-      {"backspace_bs", "\b", {"\b"}},
-      {"tab", "\t", {"\t"}},
-      {"ctrl_letters", "\x01\x03\x1a", {"\x01", "\x03", "\x1a"}},
-      {"ctrl_at_has_no_code", std::string(1, '\0'), {}},
-      {"f1_ss3", "\x1bOP", {kF1}},
-      {"f1_vt220", "\x1b[11~", {kF1}},
-      {"f1_linux_console", "\x1b[[A", {kF1}},
-      {"f1_xterm_shifted", "\x1b[1;2P", {kF1}},
-      {"f4_ss3", "\x1bOS", {ExtendedKey(ScanCode::kF4)}},
-      {"f5_vt220", "\x1b[15~", {ExtendedKey(ScanCode::kF5)}},
-      {"f5_linux_console", "\x1b[[E", {ExtendedKey(ScanCode::kF5)}},
-      {"f6", "\x1b[17~", {ExtendedKey(ScanCode::kF6)}},
-      {"f10", "\x1b[21~", {ExtendedKey(ScanCode::kF10)}},
-      {"f10_ctrl", "\x1b[21;5~", {ExtendedKey(ScanCode::kF10)}},
-      {"up_csi", "\x1b[A", {kUp}},
-      {"up_ss3", "\x1bOA", {kUp}},
-      {"up_ctrl", "\x1b[1;5A", {kUp}},
-      {"up_rxvt_shifted", "\x1b[a", {kUp}},
-      {"down", "\x1b[B", {ExtendedKey(ScanCode::kDown)}},
-      {"right", "\x1bOC", {ExtendedKey(ScanCode::kRight)}},
-      {"left", "\x1b[D", {ExtendedKey(ScanCode::kLeft)}},
-      {"home_forms", "\x1b[1~\x1b[7~\x1b[H\x1bOH", {kHome, kHome, kHome, kHome}},
-      {"end_forms", "\x1b[4~\x1b[8~\x1b[F\x1bOF", {kEnd, kEnd, kEnd, kEnd}},
-      {"insert", "\x1b[2~", {ExtendedKey(ScanCode::kInsert)}},
-      {"delete", "\x1b[3~", {ExtendedKey(ScanCode::kDelete)}},
-      {"delete_shifted_rxvt", "\x1b[3$", {ExtendedKey(ScanCode::kDelete)}},
-      {"page_up", "\x1b[5~", {ExtendedKey(ScanCode::kPageUp)}},
-      {"page_down", "\x1b[6~", {ExtendedKey(ScanCode::kPageDown)}},
-      {"alt_letters",
-       "\x1b"
-       "a\x1bQ\x1bm\x1bz",
-       {ExtendedKey(30), ExtendedKey(16), ExtendedKey(50), ExtendedKey(44)}},
-      {"keypad_application", "\x1bOM\x1bOp\x1bOy", {"\r", "0", "9"}},
-      {"utf8_in_code_page", "é═", {"\x82", "\xCD"}},
-      {"utf8_not_in_code_page", "€☺x", {"x"}},
-      {"utf8_overlong", "\xC1\xA9\xE0\x83\xA9y", {"y"}},
-      {"utf8_broken", "\xC3z\xFF", {"z"}},
-      {"esc_before_sequence", "\x1b\x1b[A", {kEsc, kUp}},
-      {"f12_unknown", "\x1b[24~q", {"q"}},
-      {"mouse_report", "\x1b[<0;10;5Mq", {"q"}},
-      {"device_reply", "\x1b[?1;2cq", {"q"}},
-      {"focus_event", "\x1b[Iq", {"q"}},
-      {"back_tab", "\x1b[Zq", {"q"}},
-      {"alt_digit",
-       "\x1b"
-       "1q",
-       {"q"}},
-      {"alt_non_ascii", "\x1b\xC3\xA9q", {"q"}},
-      {"control_byte_ends_sequence", "\x1b[1\x01", {"\x01"}},
-      {"intermediate_byte", "\x1b[1 ~q", {"q"}},
-      {"runaway_parameters", "\x1b[" + std::string(40, '1') + "~q", {"q"}},
-      {"mixed", "ab\x1b[Ac\x1bOQ", {"a", "b", kUp, "c", ExtendedKey(ScanCode::kF2)}},
-  };
-  return kCases;
-}
-
-TEST(KeyDecoderTest, DecodesWholeInput) {
-  for (const DecodeCase& decode_case : DecodeCases()) {
-    SCOPED_TRACE(decode_case.name);
-    KeyDecoder decoder;
-    decoder.Feed(decode_case.bytes);
-    EXPECT_EQ(Drain(decoder, milliseconds(0)), decode_case.keys);
-    EXPECT_FALSE(decoder.Pending());
-  }
-}
-
-TEST(KeyDecoderTest, DecodesInputSplitAcrossReads) {
-  for (const DecodeCase& decode_case : DecodeCases()) {
-    for (std::size_t split = 1; split < decode_case.bytes.size(); ++split) {
-      SCOPED_TRACE(decode_case.name + " split at " + std::to_string(split));
-      KeyDecoder decoder;
-      decoder.Feed(decode_case.bytes.substr(0, split));
-      Keys keys = Drain(decoder, milliseconds(0));
-      decoder.Feed(decode_case.bytes.substr(split));
-      const Keys rest = Drain(decoder, milliseconds(0));
-      keys.insert(keys.end(), rest.begin(), rest.end());
-      EXPECT_EQ(keys, decode_case.keys);
-    }
-  }
-}
-
-struct SettleCase {
-  std::string name;
-  std::string bytes;
-  Keys keys;
+// What every terminal sends alike: the bytes of the main keyboard, and Esc before a character
+// for Alt with it.
+const std::vector<DecodeCase> kEveryTerminal = {
+    {"Printable", "aZ~ ", {"a", "Z", "~", " "}},
+    {"EnterIsCr", "\r", {"\r"}},
+    {"CtrlJIsLineFeed", "\n", {"\n"}},
+    {"BackspaceAsDel", "\x7f", {"\b"}},
+    {"BackspaceAsCtrlH", "\b", {"\b"}},
+    {"Tab", "\t", {"\t"}},
+    {"CtrlLetters", "\x01\x03\x1a", {"\x01", "\x03", "\x1a"}},
+    {"CtrlAt", std::string(1, '\0'), {Pc(3)}},
+    {"AltLetters",
+     "\x1b"
+     "a\x1bQ\x1bm\x1bz",
+     {Pc(30), Pc(16), Pc(50), Pc(44)}},
+    {"AltDigits",
+     "\x1b"
+     "1\x1b"
+     "5\x1b"
+     "9\x1b"
+     "0",
+     {Pc(120), Pc(124), Pc(128), Pc(129)}},
+    {"AltMinusAndEquals", "\x1b-\x1b=", {Pc(130), Pc(131)}},
+    {"AltPunctuation",
+     "\x1b]\x1b;\x1b'\x1b`\x1b\\\x1b,\x1b.\x1b/",
+     {Pc(27), Pc(39), Pc(40), Pc(41), Pc(43), Pc(51), Pc(52), Pc(53)}},
+    {"AltBackspaceAndEnter", "\x1b\x7f\x1b\b\x1b\r", {Pc(14), Pc(14), Pc(28)}},
+    {"AltWithOtherPunctuationIsNoKey", "\x1b!\x1b\x01q", {"q"}},
+    {"AltNonAscii", "\x1b\xC3\xA9q", {"q"}},
+    {"EscBeforeAltLetter", "\x1b\x1bx", {kEsc, Pc(45)}},
+    {"Utf8InCodePage", "é═", {"\x82", "\xCD"}},
+    {"Utf8NotInCodePage", "€☺x", {"x"}},
+    {"Utf8Overlong", "\xC1\xA9\xE0\x83\xA9y", {"y"}},
+    {"Utf8Broken", "\xC3z\xFF", {"z"}},
 };
 
-TEST(KeyDecoderTest, UnfinishedInputSettlesOnceIdleForTheEscapeDelay) {
-  const std::vector<SettleCase> cases = {
-      {"lone_esc", "\x1b", {kEsc}},
-      {"esc_after_key", "x\x1b", {"x", kEsc}},
-      {"alt_shift_o", "\x1bO", {ExtendedKey(24)}},
-      {"unfinished_csi", "\x1b[", {}},
-      {"unfinished_parameters", "\x1b[1;5", {}},
-      {"unfinished_linux_console", "\x1b[[", {}},
-      {"unfinished_utf8", "\xE2\x95", {}},
+// xterm, and what sends its forms: tmux, screen, VTE and konsole.
+const std::vector<DecodeCase> kXterm = {
+    {"F1ToF4", "\x1bOP\x1bOS", {Pc(59), Pc(62)}},
+    {"F5ToF12", "\x1b[15~\x1b[21~\x1b[23~\x1b[24~", {Pc(63), Pc(68), Pc(133), Pc(134)}},
+    {"ShiftF1ToF4", "\x1b[1;2P\x1b[1;2S", {Pc(84), Pc(87)}},
+    {"ShiftF5ToF12",
+     "\x1b[15;2~\x1b[21;2~\x1b[23;2~\x1b[24;2~",
+     {Pc(88), Pc(93), Pc(135), Pc(136)}},
+    {"CtrlFunctionKeys",
+     "\x1b[1;5P\x1b[21;5~\x1b[23;5~\x1b[24;5~",
+     {Pc(94), Pc(103), Pc(137), Pc(138)}},
+    {"AltFunctionKeys",
+     "\x1b[1;3P\x1b[21;3~\x1b[23;3~\x1b[24;3~",
+     {Pc(104), Pc(113), Pc(139), Pc(140)}},
+    {"AltWinsOverCtrlAndCtrlOverShift", "\x1b[15;7~\x1b[1;6Q", {Pc(108), Pc(95)}},
+    {"MetaCountsAsAlt", "\x1b[1;9P\x1b[1;9D", {Pc(104), Pc(155)}},
+    {"CursorKeys", "\x1b[A\x1b[B\x1b[C\x1b[D", {Pc(72), Pc(80), Pc(77), Pc(75)}},
+    {"CursorKeysInApplicationMode", "\x1bOA\x1bOB\x1bOC\x1bOD", {Pc(72), Pc(80), Pc(77), Pc(75)}},
+    {"CtrlCursorKeys",
+     "\x1b[1;5A\x1b[1;5B\x1b[1;5C\x1b[1;5D",
+     {Pc(141), Pc(145), Pc(116), Pc(115)}},
+    {"ShiftCursorKeysAreTheKeysAlone", "\x1b[1;2A\x1b[1;2D", {Pc(72), Pc(75)}},
+    {"AltCursorKeys", "\x1b[1;3A\x1b[1;3B\x1b[1;3C\x1b[1;3D", {Pc(152), Pc(160), Pc(157), Pc(155)}},
+    {"HomeAndEnd",
+     "\x1b[H\x1bOH\x1b[F\x1bOF\x1b[1~\x1b[4~",
+     {Pc(71), Pc(71), Pc(79), Pc(79), Pc(71), Pc(79)}},
+    {"CtrlHomeEndPages",
+     "\x1b[1;5H\x1b[1;5F\x1b[5;5~\x1b[6;5~",
+     {Pc(119), Pc(117), Pc(132), Pc(118)}},
+    {"AltHomeEndPages",
+     "\x1b[1;3H\x1b[1;3F\x1b[5;3~\x1b[6;3~",
+     {Pc(151), Pc(159), Pc(153), Pc(161)}},
+    {"InsertAndDelete",
+     "\x1b[2~\x1b[3~\x1b[2;5~\x1b[3;5~\x1b[3;2~",
+     {Pc(82), Pc(83), Pc(146), Pc(147), Pc(83)}},
+    {"ShiftTab", "\x1b[Z", {Pc(15)}},
+    {"KeypadInApplicationMode", "\x1bOM\x1bOp\x1bOy\x1bOj", {"\r", "0", "9", "*"}},
+    {"Mixed", "ab\x1b[Ac\x1bOQ", {"a", "b", Pc(72), "c", Pc(60)}},
+};
+
+// rxvt and rxvt-unicode.
+const std::vector<DecodeCase> kRxvt = {
+    {"FunctionKeys", "\x1b[11~\x1b[15~\x1b[23~\x1b[24~", {Pc(59), Pc(63), Pc(133), Pc(134)}},
+    {"ShiftF3ToF10", "\x1b[25~\x1b[28~\x1b[34~", {Pc(86), Pc(88), Pc(93)}},
+    {"ShiftF11AndF12", "\x1b[23$\x1b[24$", {Pc(135), Pc(136)}},
+    {"CtrlFunctionKeys", "\x1b[11^\x1b[21^\x1b[23^\x1b[24^", {Pc(94), Pc(103), Pc(137), Pc(138)}},
+    {"CtrlShiftFunctionKeysAreCtrl", "\x1b[25^\x1b[24@", {Pc(96), Pc(138)}},
+    {"AltAsEscBeforeTheKey", "\x1b\x1b[11~\x1b\x1b[24~\x1b\x1b[A", {Pc(104), Pc(140), Pc(152)}},
+    {"ShiftCursorKeys", "\x1b[a\x1b[b\x1b[c\x1b[d", {Pc(72), Pc(80), Pc(77), Pc(75)}},
+    {"CtrlCursorKeys", "\x1bOa\x1bOb\x1bOc\x1bOd", {Pc(141), Pc(145), Pc(116), Pc(115)}},
+    {"HomeAndEnd", "\x1b[7~\x1b[8~", {Pc(71), Pc(79)}},
+    {"CtrlEditingKeys",
+     "\x1b[7^\x1b[8^\x1b[5^\x1b[6^\x1b[2^\x1b[3^",
+     {Pc(119), Pc(117), Pc(132), Pc(118), Pc(146), Pc(147)}},
+    {"ShiftEditingKeysAreTheKeysAlone", "\x1b[3$\x1b[7$\x1b[6$", {Pc(83), Pc(71), Pc(81)}},
+    {"ShiftTab", "\x1b[Z", {Pc(15)}},
+};
+
+// The Linux console.
+const std::vector<DecodeCase> kLinuxConsole = {
+    {"F1ToF5", "\x1b[[A\x1b[[B\x1b[[E", {Pc(59), Pc(60), Pc(63)}},
+    {"F6ToF12", "\x1b[17~\x1b[21~\x1b[23~\x1b[24~", {Pc(64), Pc(68), Pc(133), Pc(134)}},
+    {"ShiftF3ToF10",
+     "\x1b[25~\x1b[26~\x1b[28~\x1b[29~\x1b[31~\x1b[32~\x1b[33~\x1b[34~",
+     {Pc(86), Pc(87), Pc(88), Pc(89), Pc(90), Pc(91), Pc(92), Pc(93)}},
+    {"EditingKeys",
+     "\x1b[1~\x1b[2~\x1b[3~\x1b[4~\x1b[5~\x1b[6~",
+     {Pc(71), Pc(82), Pc(83), Pc(79), Pc(73), Pc(81)}},
+    {"ShiftTabAsEscTab", "\x1b\t", {Pc(15)}},
+    {"KeypadFiveIsNoKey", "\x1b[Gq", {"q"}},
+    {"UnknownFunctionKey", "\x1b[[Fq", {"q"}},
+};
+
+// The VT220 and the older forms that put a modifier after SS3.
+const std::vector<DecodeCase> kVt220 = {
+    {"Pf1ToPf4", "\x1bOP\x1bOQ\x1bOR\x1bOS", {Pc(59), Pc(60), Pc(61), Pc(62)}},
+    {"FindAndSelect", "\x1b[1~\x1b[4~", {Pc(71), Pc(79)}},
+    {"F13IsShiftF3", "\x1b[25~", {Pc(86)}},
+    {"Ss3WithModifier", "\x1bO2P\x1bO5P\x1bO5A\x1bO1;3S", {Pc(84), Pc(94), Pc(141), Pc(107)}},
+    {"KeypadEquals", "\x1bOX", {"="}},
+};
+
+// What no PC key stands for is swallowed whole, whatever the terminal.
+const std::vector<DecodeCase> kNoKey = {
+    {"MouseReport", "\x1b[<0;10;5Mq", {"q"}},
+    {"DeviceReply", "\x1b[?1;2cq", {"q"}},
+    {"FocusEvent", "\x1b[Iq", {"q"}},
+    {"KeypadFive", "\x1b[Eq\x1b[1;5Eq", {"q", "q"}},
+    {"OtherKeysReport", "\x1b[27;5;9~q", {"q"}},
+    {"AltBeforeUnknownSequence", "\x1b\x1b[Iq", {"q"}},
+    {"AltBeforeKeypadKey", "\x1b\x1bOp", {kEsc, "0"}},
+    {"ControlByteEndsSequence", "\x1b[1\x01", {"\x01"}},
+    {"IntermediateByte", "\x1b[1 ~q", {"q"}},
+    {"RunawayParameters", "\x1b[" + std::string(40, '1') + "~q", {"q"}},
+    {"ManyParameters", "\x1b[1;5;7;9;11Aq", {Pc(141), "q"}},
+};
+
+class KeyDecoderTest : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(KeyDecoderTest, DecodesWholeInput) {
+  KeyDecoder decoder;
+  decoder.Feed(GetParam().bytes);
+  EXPECT_EQ(Drain(decoder, milliseconds(0)), GetParam().keys);
+  EXPECT_FALSE(decoder.Pending());
+}
+
+TEST_P(KeyDecoderTest, DecodesInputSplitAcrossReads) {
+  const DecodeCase& decode_case = GetParam();
+  for (std::size_t split = 1; split < decode_case.bytes.size(); ++split) {
+    SCOPED_TRACE("split at " + std::to_string(split));
+    KeyDecoder decoder;
+    decoder.Feed(decode_case.bytes.substr(0, split));
+    Keys keys = Drain(decoder, milliseconds(0));
+    decoder.Feed(decode_case.bytes.substr(split));
+    const Keys rest = Drain(decoder, milliseconds(0));
+    keys.insert(keys.end(), rest.begin(), rest.end());
+    EXPECT_EQ(keys, decode_case.keys);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryTerminal, KeyDecoderTest, ::testing::ValuesIn(kEveryTerminal),
+                         testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(Xterm, KeyDecoderTest, ::testing::ValuesIn(kXterm), testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(Rxvt, KeyDecoderTest, ::testing::ValuesIn(kRxvt), testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(LinuxConsole, KeyDecoderTest, ::testing::ValuesIn(kLinuxConsole),
+                         testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(Vt220, KeyDecoderTest, ::testing::ValuesIn(kVt220), testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(NoKey, KeyDecoderTest, ::testing::ValuesIn(kNoKey), testing::CaseName());
+
+TEST(KeyDecoderSettleTest, UnfinishedInputSettlesOnceIdleForTheEscapeDelay) {
+  const std::vector<DecodeCase> cases = {
+      {"LoneEsc", "\x1b", {kEsc}},
+      {"EscAfterKey", "x\x1b", {"x", kEsc}},
+      {"TwoEscs", "\x1b\x1b", {kEsc, kEsc}},
+      {"AltShiftO", "\x1bO", {Pc(24)}},
+      {"AltLeftBracket", "\x1b[", {Pc(26)}},
+      {"EscThenAltLeftBracket", "\x1b\x1b[", {kEsc, Pc(26)}},
+      {"UnfinishedParameters", "\x1b[1;5", {}},
+      {"UnfinishedLinuxConsole", "\x1b[[", {}},
+      {"UnfinishedUtf8", "\xE2\x95", {}},
   };
-  for (const SettleCase& settle_case : cases) {
+  for (const DecodeCase& settle_case : cases) {
     SCOPED_TRACE(settle_case.name);
     KeyDecoder decoder;
     decoder.Feed(settle_case.bytes);
@@ -148,13 +223,14 @@ TEST(KeyDecoderTest, UnfinishedInputSettlesOnceIdleForTheEscapeDelay) {
   }
 }
 
-TEST(KeyDecoderTest, TerminalSequencesAddToTheKnownOnes) {
-  KeyDecoder decoder({{"\x1b#5", kHome}, {"\x1b[25~", kF1}, {"\x7f", kEnd}});
+TEST(KeyDecoderTerminalTest, TerminalSequencesAddToTheKnownOnesAndTakeAlt) {
+  const Key home = Pc(71);
+  KeyDecoder decoder({{"\x1b#5", home}, {"\x1b[25~", Pc(59)}, {"\x7f", Pc(79)}});
   decoder.Feed("\x1b#");
   EXPECT_EQ(decoder.Next(milliseconds(0)), "");
-  decoder.Feed("5\x1b[25~\x7f\x1b[A");
+  decoder.Feed("5\x1b[25~\x7f\x1b[A\x1b\x1b#5");
   // One that does not start with Esc is ignored: Backspace stays Backspace.
-  EXPECT_EQ(Drain(decoder, milliseconds(0)), (Keys{kHome, kF1, "\b", kUp}));
+  EXPECT_EQ(Drain(decoder, milliseconds(0)), (Keys{home, Pc(59), "\b", Pc(72), Pc(151)}));
 }
 
 }  // namespace

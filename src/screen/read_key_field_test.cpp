@@ -108,6 +108,50 @@ INSTANTIATE_TEST_SUITE_P(
         EndingCase{"NegativeRoomEndsBeforeAnyKey", {"a"}, -3, "", 0, 1}),
     testing::CaseName());
 
+// Keys as the terminal sends them: every key with a PC code ends an empty field with that code,
+// and a control character other than Ctrl+H, I, M and [ is taken into the text.
+struct TerminalKeyCase {
+  const char* name;
+  std::string bytes;
+  std::string text;
+  int result_code;
+};
+
+class ReadKeyFieldTerminalKeyTest : public ReadKeyFieldTest,
+                                    public ::testing::WithParamInterface<TerminalKeyCase> {};
+
+TEST_P(ReadKeyFieldTerminalKeyTest, EndsWithTheKeysCode) {
+  const TerminalKeyCase& c = GetParam();
+  terminal_.TypeBytes(c.bytes);
+  ReadKeyField(console_, kRow, kColumn, 12, text_, result_code_);
+  EXPECT_EQ(text_, c.text);
+  EXPECT_EQ(result_code_, c.result_code);
+  EXPECT_EQ(terminal_.keys_left(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(TerminalKeys, ReadKeyFieldTerminalKeyTest,
+                         ::testing::Values(TerminalKeyCase{"F11", "\x1b[23~", "", 133},
+                                           TerminalKeyCase{"F12LinuxConsole", "\x1b[24~", "", 134},
+                                           TerminalKeyCase{"ShiftTab", "\x1b[Z", "", 15},
+                                           TerminalKeyCase{"ShiftTabLinuxConsole", "\x1b\t", "",
+                                                           15},
+                                           TerminalKeyCase{"CtrlLeft", "\x1b[1;5D", "", 115},
+                                           TerminalKeyCase{"CtrlRightRxvt", "\x1bOc", "", 116},
+                                           TerminalKeyCase{"CtrlPageUpRxvt", "\x1b[5^", "", 132},
+                                           TerminalKeyCase{"AltF12", "\x1b[24;3~", "", 140},
+                                           TerminalKeyCase{"ShiftF1", "\x1b[1;2P", "", 84},
+                                           TerminalKeyCase{"AltDigit",
+                                                           "\x1b"
+                                                           "0",
+                                                           "", 129},
+                                           TerminalKeyCase{"CtrlAt", std::string(1, '\0'), "", 3},
+                                           TerminalKeyCase{"CtrlJIsTyped", "\n\r", "\n", 1},
+                                           TerminalKeyCase{"CtrlZIsTyped", "\x1a\r", "\x1a", 1},
+                                           TerminalKeyCase{"CtrlMIsEnter", "a\r", "a", 1},
+                                           TerminalKeyCase{"CtrlHIsBackspace", "ab\b\r", "a", 1},
+                                           TerminalKeyCase{"CtrlIIsTab", "\t", "", 9}),
+                         testing::CaseName());
+
 struct EchoCase {
   const char* name;
   std::vector<Key> keys;

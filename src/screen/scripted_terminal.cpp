@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "screen/key_decoder.hpp"
+
 namespace zormel::screen {
 
 void ScriptedTerminal::Type(Key key, std::optional<Clock::duration> arrival) {
@@ -11,6 +13,15 @@ void ScriptedTerminal::Type(Key key, std::optional<Clock::duration> arrival) {
 
 void ScriptedTerminal::TypeText(std::string_view keys) {
   for (const char c : keys) Type(Key(1, c));
+}
+
+void ScriptedTerminal::TypeBytes(std::string_view bytes) {
+  KeyDecoder decoder;
+  decoder.Feed(bytes);
+  for (Key key = decoder.Next(KeyDecoder::kEscapeDelay); !key.empty();
+       key = decoder.Next(KeyDecoder::kEscapeDelay)) {
+    Type(std::move(key));
+  }
 }
 
 void ScriptedTerminal::TypeBreak(std::optional<Clock::duration> arrival) {

@@ -20,6 +20,9 @@ class ScriptedTerminal : public Terminal {
   void Type(Key key, std::optional<Clock::duration> arrival = std::nullopt);
   // Adds each character of the text as a key of its own, arriving at once.
   void TypeText(std::string_view keys);
+  // Adds the keys that the bytes a terminal sends make, decoded as a real terminal's input is
+  // when the typing then stops, arriving at once.
+  void TypeBytes(std::string_view bytes);
   // Adds Ctrl+Break to the script: reading it sets BreakPressed and the read gives "".
   void TypeBreak(std::optional<Clock::duration> arrival = std::nullopt);
   // Ctrl+Break at this moment.

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "screen/terminfo_entry.hpp"
+#include "screen/terminfo_keys.hpp"
 
 namespace zormel::screen {
 namespace {
@@ -41,19 +42,13 @@ UnsuitableTerminal CannotMoveTheCursor(std::string_view name) {
 }
 
 std::vector<KeySequence> TerminfoKeySequences(const TerminfoEntry& entry) {
-  static constexpr std::pair<const char*, ScanCode> kKeys[] = {
-      {"kf1", ScanCode::kF1},       {"kf2", ScanCode::kF2},       {"kf3", ScanCode::kF3},
-      {"kf4", ScanCode::kF4},       {"kf5", ScanCode::kF5},       {"kf6", ScanCode::kF6},
-      {"kf7", ScanCode::kF7},       {"kf8", ScanCode::kF8},       {"kf9", ScanCode::kF9},
-      {"kf10", ScanCode::kF10},     {"khome", ScanCode::kHome},   {"kend", ScanCode::kEnd},
-      {"kpp", ScanCode::kPageUp},   {"knp", ScanCode::kPageDown}, {"kich1", ScanCode::kInsert},
-      {"kdch1", ScanCode::kDelete}, {"kcuu1", ScanCode::kUp},     {"kcud1", ScanCode::kDown},
-      {"kcub1", ScanCode::kLeft},   {"kcuf1", ScanCode::kRight},
-  };
   std::vector<KeySequence> sequences;
-  for (const auto& [name, scan_code] : kKeys) {
-    std::string bytes = entry.String(name);
-    if (!bytes.empty()) sequences.push_back({std::move(bytes), ExtendedKey(scan_code)});
+  for (const TerminfoKey& terminfo_key : kTerminfoKeys) {
+    std::string bytes = entry.String(terminfo_key.name);
+    if (!bytes.empty()) {
+      sequences.push_back(
+          {std::move(bytes), PcKey(terminfo_key.physical_key, terminfo_key.modifiers)});
+    }
   }
   return sequences;
 }
