@@ -107,7 +107,8 @@ constexpr std::array<char, 256> kAsciiGlyphs = [] {
 bool NamesUtf8(std::string_view codeset) {
   std::string letters;
   for (const char c : codeset) {
-    if (c != '-' && c != '_') letters += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (c == '-' || c == '_') continue;
+    letters += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   }
   return letters == "utf8";
 }

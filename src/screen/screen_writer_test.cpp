@@ -231,23 +231,6 @@ TEST(ScreenWriterTest, EveryCellLooksAsItsAttributeSaysAfterFullAndPartialFrames
   }
 }
 
-TEST(ScreenWriterTest, PartialFrameLooksLikeFullRedrawInTrueColour) {
-  const ScreenWriter writer(CapabilitiesWith(Palette::kTrueColour));
-  Jumble jumble(11);
-  const CellScreen first = jumble.Screen(nullptr, 1);
-  const CellScreen second = jumble.Screen(&first, 3);
-  VtermScreen partial(kRows, kColumns);
-  partial.Feed(writer.Frame(first, nullptr) + writer.Frame(second, &first));
-  VtermScreen full(kRows, kColumns);
-  full.Feed(writer.Frame(second, nullptr));
-  for (int row = 1; row <= kRows; ++row) {
-    for (int column = 1; column <= kColumns; ++column) {
-      ASSERT_EQ(partial.LookAt(row, column), full.LookAt(row, column))
-          << "row " << row << " column " << column;
-    }
-  }
-}
-
 TEST(ScreenWriterTest, GlyphsFollowTheGlyphSet) {
   const std::vector<std::pair<GlyphSet, std::string>> cases = {
       {GlyphSet::kUtf8, "►═┌é"},
@@ -262,12 +245,12 @@ TEST(ScreenWriterTest, GlyphsFollowTheGlyphSet) {
   }
 }
 
-struct MonochromeTerminal {
+struct NamedTerminal {
   const char* name;
   TerminalCapabilities capabilities;
 };
 
-std::vector<MonochromeTerminal> MonochromeTerminals() {
+std::vector<NamedTerminal> MonochromeTerminals() {
   TerminalCapabilities ansi = AnsiCapabilities(GlyphSet::kUtf8);
   ansi.colours = 0;
   TerminalCapabilities vt100 = ansi;
@@ -305,7 +288,7 @@ const Distinction kDistinctions[] = {
 };
 
 TEST(ScreenWriterTest, MonochromeKeepsEveryDistinctionAndWritesNoColour) {
-  for (const MonochromeTerminal& terminal : MonochromeTerminals()) {
+  for (const NamedTerminal& terminal : MonochromeTerminals()) {
     SCOPED_TRACE(terminal.name);
     const ScreenWriter writer(terminal.capabilities);
     CellScreen screen = Filled(0x17);
@@ -329,11 +312,15 @@ TEST(ScreenWriterTest, MonochromeKeepsEveryDistinctionAndWritesNoColour) {
   }
 }
 
-TEST(ScreenWriterTest, MonochromePartialFrameLooksLikeFullRedraw) {
-  for (const MonochromeTerminal& terminal : MonochromeTerminals()) {
+// Where the look of a cell cannot be worked out independently (true colour, monochrome), a
+// partial frame must at least give what a full one gives.
+TEST(ScreenWriterTest, PartialFrameLooksLikeFullRedrawInTrueColourAndMonochrome) {
+  std::vector<NamedTerminal> terminals = MonochromeTerminals();
+  terminals.push_back({"true colour", CapabilitiesWith(Palette::kTrueColour)});
+  for (const NamedTerminal& terminal : terminals) {
     SCOPED_TRACE(terminal.name);
     const ScreenWriter writer(terminal.capabilities);
-    Jumble jumble(5);
+    Jumble jumble(11);
     const CellScreen first = jumble.Screen(nullptr, 1);
     const CellScreen second = jumble.Screen(&first, 3);
     VtermScreen partial(kRows, kColumns);
@@ -342,7 +329,7 @@ TEST(ScreenWriterTest, MonochromePartialFrameLooksLikeFullRedraw) {
     full.Feed(writer.Frame(second, nullptr));
     for (int row = 1; row <= kRows; ++row) {
       for (int column = 1; column <= kColumns; ++column) {
-        ASSERT_EQ(partial.ShownAt(row, column), full.ShownAt(row, column))
+        ASSERT_EQ(partial.LookAt(row, column), full.LookAt(row, column))
             << "row " << row << " column " << column;
       }
     }

@@ -107,8 +107,8 @@ std::string TerminalCapabilities::Attributes(const Rendition& rendition) const {
   const bool blink_on = rendition.blink && !blink.empty();
   if (!sgr.empty()) {
     // standout, underline, reverse, blink, dim, bold, invisible, protected, alternate charset
-    const char* expanded = tiparm(sgr.c_str(), 0, int{underline_on}, int{reverse_on},
-                                  int{blink_on}, 0, int{bold_on}, 0, 0, 0);
+    const char* expanded = tiparm(sgr.c_str(), 0, int{underline_on}, int{reverse_on}, int{blink_on},
+                                  0, int{bold_on}, 0, 0, 0);
     if (expanded != nullptr) return Padded(expanded);
   }
   std::string bytes = sgr0;

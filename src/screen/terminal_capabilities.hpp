@@ -41,10 +41,10 @@ struct TerminalCapabilities {
   std::string setab;  // background colour
   std::string blink;
   std::string bold;
-  std::string reverse;    // rev, or standout where there is no rev
-  std::string underline;  // smul
-  std::string civis;      // hide the cursor
-  std::string cnorm;      // show the cursor
+  std::string reverse;     // rev, or standout where there is no rev
+  std::string underline;   // smul
+  std::string civis;       // hide the cursor
+  std::string cnorm;       // show the cursor
   std::string bel = "\a";  // the bell
   // The colours the screen may use: terminfo's colors, 0 when NO_COLOR asks for none. Under 8
   // the screen is drawn in monochrome; 16 or more give bright foregrounds of their own.

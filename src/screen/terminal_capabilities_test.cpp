@@ -113,8 +113,12 @@ struct ColourCase {
 TEST(TerminalCapabilitiesTest, MonochromeWithoutColoursOrUnderNoColor) {
   const Pty pty(80, 25);
   const ColourCase cases[] = {
-      {"xterm-256color", nullptr, 256}, {"xterm-256color", "", 256}, {"xterm-256color", "1", 0},
-      {"linux", nullptr, 8},            {"screen", nullptr, 8},      {"vt100", nullptr, 0},
+      {"xterm-256color", nullptr, 256},
+      {"xterm-256color", "", 256},
+      {"xterm-256color", "1", 0},
+      {"linux", nullptr, 8},
+      {"screen", nullptr, 8},
+      {"vt100", nullptr, 0},
       {"vt220", nullptr, 0},
   };
   for (const ColourCase& colour_case : cases) {

@@ -5,7 +5,6 @@
 #include <curses.h>
 #include <term.h>
 
-
 namespace zormel::screen {
 namespace {
 

@@ -22,19 +22,19 @@ TEST(TooSmallMessageTest, BreaksAtBlanksAndNeverInsideASize) {
        {"ZORMEL needs a terminal of at least 80 x 25 characters; this one has", "70 x 20."}},
       {40,
        22,
-       {"ZORMEL needs a terminal of at least", "80 x 25 characters; this one has",
-        "40 x 22."}},
+       {"ZORMEL needs a terminal of at least", "80 x 25 characters; this one has", "40 x 22."}},
       {12,
        5,
        {"ZORMEL needs", "a terminal", "of at least", "80 x 25", "characters;", "this one has",
         "12 x 5."}},
       // Narrower than a word: the word is cut.
-      {6, 4, {"ZORMEL", "needs", "a", "termin", "al of", "at", "least", "80 x 2", "5", "charac",
-              "ters;", "this", "one", "has", "6 x 4."}},
+      {6,
+       4,
+       {"ZORMEL", "needs", "a", "termin", "al of", "at", "least", "80 x 2", "5", "charac", "ters;",
+        "this", "one", "has", "6 x 4."}},
   };
   for (const MessageCase& message_case : cases) {
-    SCOPED_TRACE(std::to_string(message_case.columns) + " x " +
-                 std::to_string(message_case.rows));
+    SCOPED_TRACE(std::to_string(message_case.columns) + " x " + std::to_string(message_case.rows));
     EXPECT_EQ(TooSmallMessage(message_case.columns, message_case.rows), message_case.lines);
   }
 }

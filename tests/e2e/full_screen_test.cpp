@@ -187,6 +187,22 @@ TEST_F(FullScreenTest, CtrlCAtTheMainPromptBreaksOffWith130) {
   ExpectEndsWith(130);
 }
 
+TEST_F(FullScreenTest, GeneralReportStaysOnRow3OfTheBlankScreen) {
+  // A command interpreter that cannot be started fails the listing of an All run with error 5.
+  session_.emplace(SessionOptions{.arguments = {},
+                                  .working_directory = dir_.path(),
+                                  .environment = {{"COMSPEC", "/nonexistent/command"}}});
+  ASSERT_TRUE(session().WaitForText(20, 64, "<Enter>")) << session().ScreenText();
+  session().Type("\r");
+  ASSERT_TRUE(session().WaitForText(9, 18, kMainPrompt)) << session().ScreenText();
+  session().Type("a");
+  ExpectEndsWith(1);
+  EXPECT_TRUE(session().WaitForText(3, 1, "Error  5  Occurred @ Line  50 "))
+      << session().ScreenText();
+  EXPECT_EQ(session().RowText(2), std::string(80, ' '));
+  EXPECT_EQ(session().Cursor(), std::make_pair(25, 1));
+}
+
 TEST_F(FullScreenTest, SelectiveRewritesTheTypedMenuAndKeepsTheOriginal) {
   dir_.Write("menu.mdf", kMenu);
   ASSERT_NO_FATAL_FAILURE(StartSelective());

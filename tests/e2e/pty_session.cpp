@@ -14,7 +14,6 @@
 #include <system_error>
 #include <utility>
 
-
 extern char** environ;
 
 namespace zormel::e2e {

@@ -34,7 +34,8 @@ struct TerminalCase {
 };
 
 std::string CaseName(const ::testing::TestParamInfo<TerminalCase>& info) {
-  std::string name = info.param.term + "_" + info.param.locale + (info.param.no_colour ? "_NoColor" : "");
+  std::string name =
+      info.param.term + "_" + info.param.locale + (info.param.no_colour ? "_NoColor" : "");
   for (char& c : name) {
     if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
   }
@@ -48,8 +49,8 @@ std::vector<TerminalCase> TerminalCases() {
     const bool has_colours = std::string(term) != "vt100" && std::string(term) != "vt220";
     for (const char* locale : {"C.UTF-8", "C", "en_US.UTF-8"}) {
       for (const bool no_colour : {false, true}) {
-        cases.push_back({term, locale, no_colour, has_colours && !no_colour,
-                         std::string(locale) != "C"});
+        cases.push_back(
+            {term, locale, no_colour, has_colours && !no_colour, std::string(locale) != "C"});
       }
     }
   }
@@ -59,14 +60,23 @@ std::vector<TerminalCase> TerminalCases() {
 // What a locale without UTF-8 shows for the glyphs of the dialogue's screens.
 char32_t AsciiStandIn(char32_t glyph) {
   switch (glyph) {
-    case U'╔': case U'╗': case U'╝': case U'╚': case U'┌': case U'┐': case U'┘': case U'└':
-    case U'╡': case U'╞':
+    case U'╔':
+    case U'╗':
+    case U'╝':
+    case U'╚':
+    case U'┌':
+    case U'┐':
+    case U'┘':
+    case U'└':
+    case U'╡':
+    case U'╞':
       return U'+';
     case U'═':
       return U'=';
     case U'─':
       return U'-';
-    case U'║': case U'│':
+    case U'║':
+    case U'│':
       return U'|';
     case U'►':
       return U'>';
@@ -138,11 +148,11 @@ TEST_P(TerminalTypeTest, SignOnAndMainPromptAreRightCellByCell) {
   const TempDir dir;
   SessionOptions options;
   options.working_directory = dir.path();
-  options.environment = {{"TERM", terminal.term},
-                         {"LANG", terminal.locale},
-                         {"LC_ALL", terminal.locale},
-                         {"NO_COLOR", terminal.no_colour ? std::optional<std::string>("1")
-                                                         : std::nullopt}};
+  options.environment = {
+      {"TERM", terminal.term},
+      {"LANG", terminal.locale},
+      {"LC_ALL", terminal.locale},
+      {"NO_COLOR", terminal.no_colour ? std::optional<std::string>("1") : std::nullopt}};
   PtySession session(options);
   ASSERT_TRUE(session.WaitForText(20, 64, "<Enter>")) << session.ScreenText();
   if (terminal.colour) {
@@ -181,9 +191,8 @@ const std::string kMenu = "%Menu\r\n*Item\r\n";
 TEST(DumbTerminalTest, IsRefusedInOnePlainLineAndCommandLineRunsStillWork) {
   const TempDir dir;
   dir.Write("menu.mdf", kMenu);
-  PtySession refused({.arguments = {},
-                      .working_directory = dir.path(),
-                      .environment = {{"TERM", "dumb"}}});
+  PtySession refused(
+      {.arguments = {}, .working_directory = dir.path(), .environment = {{"TERM", "dumb"}}});
   EXPECT_EQ(refused.WaitForExit(), 1);
   // The terminal turns the line feed into carriage return, line feed.
   EXPECT_EQ(refused.Output(),
@@ -192,16 +201,16 @@ TEST(DumbTerminalTest, IsRefusedInOnePlainLineAndCommandLineRunsStillWork) {
             "one\r\n");
   EXPECT_EQ(ModeDifferences(refused.ModesAtStart(), refused.Modes()), "");
 
-  PtySession command_line({.arguments = {"menu"},
-                           .working_directory = dir.path(),
-                           .environment = {{"TERM", "dumb"}}});
+  PtySession command_line(
+      {.arguments = {"menu"}, .working_directory = dir.path(), .environment = {{"TERM", "dumb"}}});
   EXPECT_EQ(command_line.WaitForExit(), 0);
   EXPECT_EQ(command_line.Output(), "");
   EXPECT_EQ(dir.Read("menu.###"), kMenu);
 }
 
 TEST(UnknownTerminalTest, GetsThePlainAnsiScreen) {
-  PtySession session({.arguments = {}, .working_directory = {},
+  PtySession session({.arguments = {},
+                      .working_directory = {},
                       .environment = {{"TERM", "zormel-no-such-terminal"}}});
   ExpectScreenShows(session, SignOnScreen());
   session.Type("\re");
@@ -211,8 +220,11 @@ TEST(UnknownTerminalTest, GetsThePlainAnsiScreen) {
 TEST(TooSmallTerminalTest, KeysTypedDuringTheMessageChangeNothing) {
   const TempDir dir;
   dir.Write("MENU.MDF", kMenu);
-  PtySession session({.arguments = {}, .working_directory = dir.path(), .environment = {},
-                      .columns = 70, .rows = 20});
+  PtySession session({.arguments = {},
+                      .working_directory = dir.path(),
+                      .environment = {},
+                      .columns = 70,
+                      .rows = 20});
   ASSERT_TRUE(session.WaitForText(2, 1, "70 x 20.")) << session.ScreenText();
   EXPECT_EQ(session.RowText(1).substr(0, 68),
             "ZORMEL needs a terminal of at least 80 x 25 characters; this one has");
@@ -233,8 +245,8 @@ TEST(TooSmallTerminalTest, KeysTypedDuringTheMessageChangeNothing) {
 }
 
 TEST(TooSmallTerminalTest, CtrlCStillBreaks) {
-  PtySession session({.arguments = {}, .working_directory = {}, .environment = {},
-                      .columns = 80, .rows = 24});
+  PtySession session(
+      {.arguments = {}, .working_directory = {}, .environment = {}, .columns = 80, .rows = 24});
   ASSERT_TRUE(session.WaitForText(1, 1, "ZORMEL needs")) << session.ScreenText();
   session.Type("\x03");
   EXPECT_TRUE(session.WaitForOutput("*Break*")) << session.Output();

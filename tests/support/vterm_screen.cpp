@@ -59,9 +59,11 @@ VTermScreenCell VtermScreen::CellAt(int row, int column) const {
 
 Look VtermScreen::LookAt(int row, int column) const {
   const VTermScreenCell cell = CellAt(row, column);
-  return {cell.chars[0],         cell.fg.type,          ColourValue(cell.fg),
-          cell.bg.type,          ColourValue(cell.bg),  cell.attrs.blink != 0,
-          cell.attrs.bold != 0,  cell.attrs.underline != 0, cell.attrs.reverse != 0};
+  return {cell.chars[0],          cell.fg.type,
+          ColourValue(cell.fg),   cell.bg.type,
+          ColourValue(cell.bg),   cell.attrs.blink != 0,
+          cell.attrs.bold != 0,   cell.attrs.underline != 0,
+          cell.attrs.reverse != 0};
 }
 
 ShownCell VtermScreen::ShownAt(int row, int column) const {
