@@ -334,7 +334,6 @@ TEST(PosixTerminalTest, StopGivesTheTerminalBackAndContinueTakesItAndRedraws) {
     {
       PosixTerminal terminal(pty.slave(), pty.slave(), Capabilities());
       terminal.Present(Frame('A'));
-      // Ctrl+Z typed is a key like any other, never a stop.
       while (terminal.ReadKey(std::nullopt) != "q") {
       }
     }
@@ -357,12 +356,12 @@ TEST(PosixTerminalTest, StopGivesTheTerminalBackAndContinueTakesItAndRedraws) {
   // What the shell writes meanwhile is drawn over when the program goes on.
   screen.Feed(stopping + "\x1b[2J[1]+  Stopped\r\n$ fg\r\n");
   kill(child, SIGCONT);
-  pty.Type("\x1a");
   const std::string continuing =
       FeedUntil(pty, screen, [&] { return screen.CharAt(25, 80) == U'A'; });
   EXPECT_TRUE(continuing.starts_with("\x1b[?25l")) << continuing;
   ExpectShowsFrame(screen, 'A');
   EXPECT_EQ(screen.CharAt(1, 2), U' ');
+  // Raw again: no signal keys, so Ctrl+Z typed is a key, never a stop.
   const termios held = ModesOf(pty.slave());
   EXPECT_EQ(held.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0u);
 

@@ -41,6 +41,7 @@ bool g_active = false;
 volatile std::sig_atomic_t g_interrupted = 0;
 volatile std::sig_atomic_t g_resized = 0;
 volatile std::sig_atomic_t g_continued = 0;
+volatile std::sig_atomic_t g_times_taken_again = 0;
 
 // Async-signal-safe.
 void WriteFully(int fd, const char* bytes, std::size_t size) {
@@ -69,6 +70,7 @@ void TakeTerminalAgain() {
   tcsetattr(g_held.input_fd, TCSANOW, &g_held.raw);
   WriteFully(g_held.output_fd, g_held.take_back_bytes.data(), g_held.take_back_length);
   g_continued = 1;
+  g_times_taken_again = g_times_taken_again + 1;
   Wake();
 }
 
@@ -109,11 +111,13 @@ void OnStop(int signal_number) {
   sigemptyset(&unblocked);
   sigaddset(&unblocked, signal_number);
   sigprocmask(SIG_UNBLOCK, &unblocked, nullptr);
-  // Stops here until SIGCONT, whose handler takes the terminal again. A process group without
-  // a shell to continue it is not stopped at all; then the terminal is taken again at once.
+  // Stops here until SIGCONT, whose handler takes the terminal again before raise returns. A
+  // process group without a shell to continue it is not stopped at all; then nobody else
+  // takes the terminal again.
+  const std::sig_atomic_t taken_before = g_times_taken_again;
   raise(signal_number);
   sigaction(signal_number, &ours, nullptr);
-  TakeTerminalAgain();
+  if (g_times_taken_again == taken_before) TakeTerminalAgain();
   errno = saved_errno;
 }
 

@@ -60,7 +60,10 @@ class Pty {
     std::size_t marker = std::string::npos;
     while ((marker = output.find(kMarker)) == std::string::npos) {
       pollfd readable{master_, POLLIN, 0};
-      if (poll(&readable, 1, 5000) != 1) throw std::runtime_error("the pty went quiet");
+      if (poll(&readable, 1, 5000) != 1) {
+        throw std::runtime_error("the pty went quiet after " + std::to_string(output.size()) +
+                                 " bytes: " + output.substr(0, 200));
+      }
       std::array<char, 4096> bytes{};
       const ssize_t size = read(master_, bytes.data(), bytes.size());
       if (size > 0) output.append(bytes.data(), static_cast<std::size_t>(size));
