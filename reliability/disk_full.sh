@@ -79,8 +79,11 @@ check_fault() { # what dir source expected case written
   want_names="MENU.MDF MENU.WRK"
   [[ $case == first ]] || want_names="MENU.### $want_names"
   [[ $run_rc == 1 ]] || report_broken "$what: exit $run_rc, not 1"
-  [[ $run_err == "Error  61  Occurred @ Line  $label " ]] ||
-    report_broken "$what: stderr '$run_err', expected 'Error  61  Occurred @ Line  $label '"
+  # The DOS line, then the same in plain words: the work file and the system's reason, a file
+  # too large under the file-size limit, no space left on the small file system.
+  [[ $run_err == "Error  61  Occurred @ Line  $label "$'\n'"zormel: MENU.WRK: File too large" ||
+     $run_err == "Error  61  Occurred @ Line  $label "$'\n'"zormel: MENU.WRK: No space left on device" ]] ||
+    report_broken "$what: stderr '$run_err', expected 'Error  61  Occurred @ Line  $label ' and its plain words"
   [[ ! -s $scratch/stdout ]] || report_broken "$what: wrote to standard output"
   [[ $(names_in "$dir") == "$want_names" ]] || report_broken "$what: files '$(names_in "$dir")', expected '$want_names'"
   cmp -s "$source" "$dir/MENU.MDF" || report_broken "$what: the menu file changed"

@@ -29,10 +29,10 @@
 namespace zormel::run {
 namespace {
 
-using rewrite::textfile::ErrorForErrno;
 using rewrite::textfile::ErrorNumber;
 using rewrite::textfile::Failure;
 using rewrite::textfile::FileOperation;
+using rewrite::textfile::SystemFailure;
 
 constexpr std::string_view kListingCommand = "DIR *.* > PELTOX.WRK";
 constexpr std::size_t kStemWidth = 8;
@@ -106,7 +106,7 @@ bool IsListed(std::string_view name) {
 
 std::vector<Entry> EntriesOfCurrentDirectory() {
   const std::unique_ptr<DIR, int (*)(DIR*)> directory(::opendir("."), ::closedir);
-  if (!directory) throw Failure(ErrorForErrno(errno, FileOperation::kOpenForReading));
+  if (!directory) throw SystemFailure(errno, FileOperation::kOpenForReading);
   std::vector<Entry> entries;
   errno = 0;
   while (const dirent* found = ::readdir(directory.get())) {
@@ -118,7 +118,7 @@ std::vector<Entry> EntriesOfCurrentDirectory() {
     }
     errno = 0;
   }
-  if (errno != 0) throw Failure(ErrorForErrno(errno, FileOperation::kRead));
+  if (errno != 0) throw SystemFailure(errno, FileOperation::kRead);
   return entries;
 }
 
@@ -208,7 +208,8 @@ void RunListingCommand(const std::string& interpreter) {
       StartProgram(interpreter, {interpreter, "/C", std::string(kListingCommand)}, pid);
   if (error != 0) {
     throw Failure(error == ENOMEM || error == EAGAIN ? ErrorNumber::kOutOfMemory
-                                                     : ErrorNumber::kIllegalFunctionCall);
+                                                     : ErrorNumber::kIllegalFunctionCall,
+                  rewrite::textfile::SystemRefusal{error, FileOperation::kOpenForReading});
   }
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {

@@ -1,3 +1,5 @@
+#include <optional>
+
 #include "rewrite/textfile/text_ops.hpp"
 #include "run/program.hpp"
 #include "screen/print_hot_keys.hpp"
@@ -17,6 +19,16 @@ enum ResultCode : int { kEntered = 1, kEnter = 13, kEsc = 27 };
 }  // namespace
 
 Step Program::FileNameLine() {
+  // An All run without the dialogue goes on silently, as a command-line run does.
+  if (console_) {
+    const std::optional<Step> answer = ShowFileNameLine();
+    if (answer) return *answer;
+  }
+  state_.FileName = rewrite::textfile::RemoveBlanks(rewrite::textfile::UpperCase(state_.FileName));
+  return Step::kDeriveNames;
+}
+
+std::optional<Step> Program::ShowFileNameLine() {
   auto& console = *console_;
   console.MoveCursor(kLineRow, kLineColumn);
   if (state_.RunMode == "S") {
@@ -54,8 +66,7 @@ Step Program::FileNameLine() {
     console.WriteText(rewrite::textfile::Blanks(10));
     console.SetColours(14);
   }
-  state_.FileName = rewrite::textfile::RemoveBlanks(rewrite::textfile::UpperCase(state_.FileName));
-  return Step::kDeriveNames;
+  return std::nullopt;
 }
 
 }  // namespace zormel::run

@@ -7,6 +7,20 @@
 namespace zormel::run {
 
 Step Program::MainPrompt() {
+  // Without the dialogue only an All run comes here, and it needs no key.
+  if (console_) {
+    const Step chosen = AskForRunMode();
+    if (chosen != Step::kReadWorkList) return chosen;
+  }
+  if (services_.comspec) {
+    RunListingCommand(*services_.comspec);
+  } else {
+    WriteDirectoryListing(services_.channels);
+  }
+  return Step::kReadWorkList;
+}
+
+Step Program::AskForRunMode() {
   auto& console = *console_;
   CallRoutine([&] { screen::DrawBox(console, state_.ShadowChar, kPromptBox); });
   console.MoveCursor(9, 18);
@@ -21,12 +35,6 @@ Step Program::MainPrompt() {
   if (rewrite::textfile::Find(1, "SEA", state_.RunMode) == 0) return Step::kMainPrompt;
   if (state_.RunMode == "E") return Step::kMoreNames;
   if (state_.RunMode == "S") return Step::kFileName;
-
-  if (services_.comspec) {
-    RunListingCommand(*services_.comspec);
-  } else {
-    WriteDirectoryListing(services_.channels);
-  }
   return Step::kReadWorkList;
 }
 

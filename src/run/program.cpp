@@ -22,24 +22,26 @@ namespace zormel::run {
 using rewrite::textfile::ErrorNumber;
 using rewrite::textfile::Failure;
 
-Program::Program(Services services) : services_(std::move(services)) {}
+Program::Program(Services services, RunOptions options)
+    : services_(std::move(services)), options_(std::move(options)) {}
 
 int Program::Run(std::span<const std::string_view> arguments) {
   arguments_ = arguments;
   Step step = Step::kStartUp;
   try {
     while (!finished_) {
-      std::optional<ErrorNumber> failure;
+      std::optional<Failure> failure;
       try {
         step = Perform(step);
       } catch (const Failure& raised) {
-        failure = raised.error_number();
+        failure = raised;
       } catch (const std::bad_alloc&) {
-        failure = ErrorNumber::kOutOfStringSpace;
+        failure = Failure(ErrorNumber::kOutOfStringSpace);
       }
       if (failure) {
         const Step label = std::exchange(failure_in_routine_, false) ? Step::kEnd : step;
         step = Trap(*failure, label);
+        formatting_.reset();
       }
     }
   } catch (const screen::BreakRequested&) {
@@ -102,6 +104,15 @@ Step Program::StartUp() {
   for (int i = 1; i <= ProgramState::kHelpLines; ++i) {
     state_.HelpText[static_cast<std::size_t>(i)] = kHelpLines[static_cast<std::size_t>(i - 1)];
   }
+  if (options_.menu_file) {
+    state_.FileName = *options_.menu_file;
+    state_.RunMode = "A";
+    return Step::kDeriveNames;
+  }
+  if (options_.all_without_dialogue) {
+    state_.RunMode = "A";
+    return Step::kMainPrompt;
+  }
   if (!state_.CommandTail.empty()) {
     state_.FileName = state_.CommandTail;
     state_.RunMode = "A";
@@ -141,6 +152,11 @@ Step Program::NextName() {
 
 Step Program::DeriveNames() {
   rewrite::DeriveFileNames(state_.FileName, state_.WorkName, state_.BackupName);
+  if (options_.work_directory) {
+    const std::string_view work_name = state_.WorkName;
+    state_.WorkName =
+        (*options_.work_directory / work_name.substr(work_name.find_last_of("/\\") + 1)).string();
+  }
   return Step::kOpenMenuFile;
 }
 
@@ -160,14 +176,16 @@ Step Program::WriteWorkFile() {
       state_.FileName, state_.WorkName, state_.menus, channels,
       [this, &channels](std::string_view kind, std::string_view text, int width, int mode,
                         int limit) {
+        formatting_ = FormattedLine{kind.front(), static_cast<int>(text.size()), width, mode};
         CallRoutine([&] { rewrite::FormatMenuLine(kind, text, width, mode, limit, channels); });
+        formatting_.reset();
       });
   return Step::kCloseFiles;
 }
 
 Step Program::CloseFiles() {
   rewrite::CloseMenuFiles(services_.channels);
-  return Step::kReplace;
+  return options_.work_directory ? Step::kAfterFile : Step::kReplace;
 }
 
 Step Program::Replace() {

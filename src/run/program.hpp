@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -10,6 +11,7 @@
 
 #include "rewrite/textfile/channels.hpp"
 #include "rewrite/textfile/error_number.hpp"
+#include "rewrite/textfile/failure.hpp"
 #include "run/program_state.hpp"
 #include "run/step.hpp"
 #include "screen/console.hpp"
@@ -38,14 +40,31 @@ struct Services {
   std::optional<std::string> comspec = {};
 };
 
+// How a run started with options on the Linux command line differs from `zormel NAME`.
+struct RunOptions {
+  // The All run at once, without sign-on screen, prompt or terminal: the listing of step 50,
+  // then every menu file it names. A file that cannot be opened is reported and passed over.
+  bool all_without_dialogue = false;
+  // A run that writes nothing beside its menu file: the work file goes into this directory (a
+  // path that passes the DOS name rules), and the run ends after pass 2 (step 140) with the menu
+  // file as it was, instead of putting the work file in its place (step 150).
+  std::optional<std::filesystem::path> work_directory = {};
+  // The menu file of a run on standard input: the copy of it, taken as it is spelt, not as an
+  // upper-cased command tail.
+  std::optional<std::string> menu_file = {};
+  // What the plain-words line of a report calls the menu file; its DOS name when empty.
+  std::string shown_name = {};
+};
+
 // The program: its state and the loop of numbered steps, with the one error trap.
 class Program {
  public:
-  explicit Program(Services services);
+  explicit Program(Services services, RunOptions options = {});
 
   // Runs to the end on the command-line arguments (they make one tail, joined by blanks) and
   // returns the exit code: 0 after a normal end, 1 after a report, a menu file not found on the
-  // command line or an interactive run without a terminal, 130 after Ctrl+Break.
+  // command line or an interactive run without a terminal, 130 after Ctrl+Break. A run without
+  // the dialogue follows each report line with one line in plain words on standard error.
   int Run(std::span<const std::string_view> arguments);
 
   const ProgramState& state() const { return state_; }
@@ -59,10 +78,15 @@ class Program {
   bool SetUpScreen();
   void SignOnScreen();
   Step MainPrompt();
+  // The prompt box and its key: the step to go on with, kReadWorkList for an All run.
+  Step AskForRunMode();
   Step ReadWorkList();
   Step CloseWorkList();
   Step NextName();
   Step FileNameLine();
+  // The file-name line of a Selective run or the progress line of an All run: the step to go
+  // on with when it is not the conversion of the name.
+  std::optional<Step> ShowFileNameLine();
   Step DeriveNames();
   Step OpenMenuFile();
   Step Measure();
@@ -75,10 +99,17 @@ class Program {
 
   // The trap: what a failure in `label` leads to. A failure inside the trap ends the program
   // with the fatal report.
-  Step Trap(rewrite::textfile::ErrorNumber error_number, Step label);
-  Step MenuFileNotFound();
-  Step GeneralReport(rewrite::textfile::ErrorNumber error_number, Step label);
-  void FatalReport(rewrite::textfile::ErrorNumber error_number, Step label);
+  Step Trap(const rewrite::textfile::Failure& failure, Step label);
+  Step MenuFileNotFound(const rewrite::textfile::Failure& failure);
+  Step GeneralReport(const rewrite::textfile::Failure& failure, Step label);
+  void FatalReport(const rewrite::textfile::Failure& failure, Step label);
+
+  // The line in plain words that follows a report line of a run without the dialogue:
+  // "zormel: MENU.MDF: line 12: a title longer than 70 characters (74)".
+  void SayInPlainWords(const rewrite::textfile::Failure& failure, Step label);
+  std::string PlainWords(const rewrite::textfile::Failure& failure, Step label) const;
+  // Why the first-time branch could not put the work file in the menu file's place.
+  std::string FirstBackupCause(const rewrite::textfile::Failure& failure) const;
 
   // The ends of the program that the runtime carries out itself.
   void EndOnBreak();
@@ -93,12 +124,23 @@ class Program {
   void CallRoutine(Routine&& routine);
 
   Services services_;
+  RunOptions options_;
   ProgramState state_;
   // Set up by an interactive run; the console draws on the terminal, so it goes first.
   std::unique_ptr<screen::Terminal> terminal_;
   std::unique_ptr<screen::Console> console_;
   std::span<const std::string_view> arguments_;
   bool failure_in_routine_ = false;
+  // The line FormatMenuLine is working on, for the words of its failure.
+  struct FormattedLine {
+    char kind;
+    int length;
+    int width;
+    int mode;
+  };
+  std::optional<FormattedLine> formatting_;
+  // The failure of step 150 that sent the run to the first-time branch.
+  std::optional<rewrite::textfile::Failure> replace_failure_;
   bool finished_ = false;
   int exit_code_ = kExitNormal;
 };

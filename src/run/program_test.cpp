@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -176,13 +177,18 @@ TEST_F(CommandLineRun, LaterRewritesLeaveTheBackupAlone) {
 
 TEST_F(CommandLineRun, AMenuFileThatCannotBeOpenedIsReportedOnStandardError) {
   std::filesystem::create_directory("DIR.MDF");
+  const std::string not_in_a_name =
+      ": a DOS file name may not hold wildcards (* ?), control characters or any of "
+      "\"+,:;<=>[]|\n";
+  // The DOS line, then the same in plain words.
   const std::vector<std::pair<std::string_view, std::string>> cases = {
-      {"nosuch", " <Error>  Cannot find NOSUCH.MDF\n"},
-      {"*", " <Error>  Cannot find *.MDF\n"},
-      {"a?c.mdf", " <Error>  Cannot find A?C.MDF\n"},
-      {"dir", " <Error>  Cannot find DIR.MDF\n"},
-      {"nodir/menu", " <Error>  Cannot find NODIR/MENU.MDF\n"},
-      {"a<b", " <Error>  Cannot find A<B.MDF\n"},
+      {"nosuch", " <Error>  Cannot find NOSUCH.MDF\nzormel: NOSUCH.MDF: no such file\n"},
+      {"*", " <Error>  Cannot find *.MDF\nzormel: *.MDF" + not_in_a_name},
+      {"a?c.mdf", " <Error>  Cannot find A?C.MDF\nzormel: A?C.MDF" + not_in_a_name},
+      {"dir", " <Error>  Cannot find DIR.MDF\nzormel: DIR.MDF: Is a directory\n"},
+      {"nodir/menu",
+       " <Error>  Cannot find NODIR/MENU.MDF\nzormel: NODIR/MENU.MDF: no such directory\n"},
+      {"a<b", " <Error>  Cannot find A<B.MDF\nzormel: A<B.MDF" + not_in_a_name},
   };
   for (const auto& [tail, message] : cases) {
     const Outcome outcome = Run({tail});
@@ -203,12 +209,26 @@ TEST_F(CommandLineRun, FailuresWhileRewritingLeaveTheMenuFileAndMakeNoBackup) {
   const std::string longest(32767, 'L');
   const Case cases[] = {
       {"title of 71", "%ok\r\n*x\r\n%" + std::string(71, 'T') + "\r\nrest\r\n",
-       "Error  5  Occurred @ Line  32767 \n",
+       "Error  5  Occurred @ Line  32767 \n"
+       "zormel: MENU.MDF: line 3: a title longer than 70 characters (71)\n",
        "%" + Blanks(34) + "ok" + Blanks(34) + "\r\n* x \r\n"},
       {"explanation of 51", "?" + std::string(51, 'e') + "\r\n",
-       "Error  5  Occurred @ Line  32767 \n", ""},
-      {"line of 32768 in pass 1", "%x\r\n" + longest + "L\r\n", "Error  5  Occurred @ Line  110 \n",
+       "Error  5  Occurred @ Line  32767 \n"
+       "zormel: MENU.MDF: line 1: an explanation longer than 50 characters (51)\n",
+       ""},
+      {"line of 32768 in pass 1", "%x\r\n" + longest + "L\r\n",
+       "Error  5  Occurred @ Line  110 \n"
+       "zormel: MENU.MDF: line 2: a line longer than 32,767 characters\n",
        "<none>"},
+      {"line of 32768 after the first # line", "#\r\nplain\r\n" + longest + "L\r\n",
+       "Error  5  Occurred @ Line  130 \n"
+       "zormel: MENU.MDF: line 3: a line longer than 32,767 characters\n",
+       "#\r\nplain\r\n"},
+      {"selection too long to fill out", "%T\r\n*" + std::string(20000, 's') + "\r\n",
+       "Error  5  Occurred @ Line  32767 \n"
+       "zormel: MENU.MDF: line 2: a selection of 20000 characters filled out to 20000 is longer "
+       "than 32,767 characters\n",
+       "%" + Blanks(34) + "T" + Blanks(35) + "\r\n"},
   };
   for (const auto& c : cases) {
     dir_.Write("MENU.MDF", c.menu);
@@ -239,11 +259,13 @@ TEST_F(CommandLineRun, AFullDiskIsReportedWithTheStepThatWasWriting) {
       {copied, "Error  61  Occurred @ Line  130 \n"},
       {titles, "Error  61  Occurred @ Line  32767 \n"},
   };
+  // The plain words name the work file and give the system's own words.
+  const std::string plain_words = "zormel: MENU.WRK: " + std::string(std::strerror(ENOSPC)) + "\n";
   ASSERT_EQ(::symlink("/dev/full", "MENU.WRK"), 0);
   for (const auto& [menu, report] : cases) {
     dir_.Write("MENU.MDF", menu);
     const Outcome outcome = Run({"menu"});
-    EXPECT_EQ(outcome.err, report);
+    EXPECT_EQ(outcome.err, report + plain_words);
     EXPECT_EQ(outcome.exit_code, kExitFailure);
     EXPECT_EQ(dir_.Read("MENU.MDF"), menu);
     EXPECT_FALSE(dir_.Exists("MENU.###"));
@@ -254,7 +276,9 @@ TEST_F(CommandLineRun, AWorkFileThatCannotBeWrittenIsReportedAt130) {
   dir_.Write("MENU.MDF", "%T\r\n");
   dir_.Write("MENU.WRK", "read-only work file");
   ::chmod("MENU.WRK", 0444);
-  EXPECT_EQ(Run({"MENU"}).err, "Error  75  Occurred @ Line  130 \n");
+  EXPECT_EQ(Run({"MENU"}).err,
+            "Error  75  Occurred @ Line  130 \n"
+            "zormel: MENU.WRK: read-only to DOS (no write permission), or a directory\n");
   EXPECT_EQ(Files(), "MENU.MDF=%T\r\n;MENU.WRK=read-only work file;");
 }
 
@@ -270,20 +294,22 @@ TEST_F(CommandLineRun, FailuresOfTheReplacementEndInTheFatalReportAndLoseNothing
     int failing_rename;  // 0: none fails
     int error;
     std::string report_line;
+    std::string plain_words;
     std::string files;
   };
   const Case cases[] = {
       {"read-only menu file beside a backup", true, true, 0, 0,
        "File already exists in line 16000 of module ZORMEL   at address 3E80:003A",
+       "read-only to DOS (no write permission), or a directory",
        "MENU.###=backup;MENU.MDF=" + old_text + ";MENU.WRK=" + new_text + ";"},
       {"rename of the work file fails after the delete", true, false, 1, EIO,
-       "File not found in line 16000 of module ZORMEL   at address 3E80:0035",
+       "File not found in line 16000 of module ZORMEL   at address 3E80:0035", std::strerror(EIO),
        "MENU.###=backup;MENU.WRK=" + new_text + ";"},
       {"first rename of the first backup fails", false, false, 1, EXDEV,
        "Rename across disks in line 16000 of module ZORMEL   at address 3E80:004A",
-       "MENU.MDF=" + old_text + ";MENU.WRK=" + new_text + ";"},
+       std::strerror(EXDEV), "MENU.MDF=" + old_text + ";MENU.WRK=" + new_text + ";"},
       {"second rename of the first backup fails", false, false, 2, EIO,
-       "Device I/O error in line 16000 of module ZORMEL   at address 3E80:0039",
+       "Device I/O error in line 16000 of module ZORMEL   at address 3E80:0039", std::strerror(EIO),
        "MENU.###=" + old_text + ";MENU.WRK=" + new_text + ";"},
   };
   for (const auto& c : cases) {
@@ -297,7 +323,10 @@ TEST_F(CommandLineRun, FailuresOfTheReplacementEndInTheFatalReportAndLoseNothing
     FailingRenames renames(c.failing_rename == 0 ? 1000 : c.failing_rename, c.error);
     const Outcome outcome = Run({"MENU"}, &renames);
     EXPECT_EQ(outcome.out, "\r\n" + c.report_line + "\r\n") << c.what;
-    EXPECT_EQ(outcome.err, "") << c.what;
+    // The cause the runtime's report cannot give, and where the new text is.
+    EXPECT_EQ(outcome.err, "zormel: MENU.MDF: not replaced: " + c.plain_words +
+                               "; the rewritten text is in MENU.WRK\n")
+        << c.what;
     EXPECT_EQ(outcome.exit_code, kExitFailure) << c.what;
     EXPECT_EQ(Files(), c.files) << c.what;
   }
@@ -346,7 +375,9 @@ TEST_F(CommandLineRun, BadBytesPassThroughOrAreDroppedAsOnDos) {
 TEST_F(CommandLineRun, AnOverlongCommandTailFailsInTheStartUp) {
   const std::string half(20000, 'n');
   const Outcome outcome = Run({half, half});
-  EXPECT_EQ(outcome.err, "Error  5  Occurred @ Line  0 \n");
+  EXPECT_EQ(
+      outcome.err,
+      "Error  5  Occurred @ Line  0 \nzormel: a command line longer than 32,767 characters\n");
   EXPECT_EQ(outcome.exit_code, kExitFailure);
 }
 

@@ -14,30 +14,32 @@ namespace zormel::run {
 using rewrite::textfile::ErrorNumber;
 using rewrite::textfile::Failure;
 
-Step Program::Trap(ErrorNumber error_number, Step label) {
-  std::optional<ErrorNumber> failure;
+Step Program::Trap(const Failure& failure, Step label) {
+  std::optional<Failure> failure_in_trap;
   try {
     switch (label) {
       case Step::kOpenMenuFile:
-        return MenuFileNotFound();
+        return MenuFileNotFound(failure);
       case Step::kReplace:
         // No backup yet (or none that can be opened): this is the file's first rewrite.
+        replace_failure_ = failure;
         rewrite::MakeFirstBackup(state_.FileName, state_.WorkName, state_.BackupName,
                                  services_.channels);
         return Step::kAfterFile;
       default:
-        return GeneralReport(error_number, label);
+        return GeneralReport(failure, label);
     }
   } catch (const Failure& raised) {
-    failure = raised.error_number();
+    failure_in_trap = raised;
   } catch (const std::bad_alloc&) {
-    failure = ErrorNumber::kOutOfStringSpace;
+    failure_in_trap = Failure(ErrorNumber::kOutOfStringSpace);
   }
-  FatalReport(*failure, std::exchange(failure_in_routine_, false) ? Step::kEnd : Step::kTrap);
+  FatalReport(*failure_in_trap,
+              std::exchange(failure_in_routine_, false) ? Step::kEnd : Step::kTrap);
   return Step::kEnd;
 }
 
-Step Program::MenuFileNotFound() {
+Step Program::MenuFileNotFound(const Failure& failure) {
   if (console_) {
     auto& console = *console_;
     CallRoutine([&] { screen::DrawBox(console, state_.ShadowChar, kNotFoundBox); });
@@ -51,6 +53,7 @@ Step Program::MenuFileNotFound() {
     console.SetColours(14, 4);
   } else {
     services_.standard_error << " <Error>  Cannot find " << state_.FileName << '\n';
+    SayInPlainWords(failure, Step::kOpenMenuFile);
     exit_code_ = kExitFailure;
   }
   // A Selective run asks for the next name; any other run goes on with the next name of its
@@ -58,7 +61,8 @@ Step Program::MenuFileNotFound() {
   return state_.RunMode == "S" ? Step::kFileName : Step::kMoreNames;
 }
 
-Step Program::GeneralReport(ErrorNumber error_number, Step label) {
+Step Program::GeneralReport(const Failure& failure, Step label) {
+  const ErrorNumber error_number = failure.error_number();
   if (console_) {
     auto& console = *console_;
     console.SetColours(7, 0);
@@ -73,14 +77,18 @@ Step Program::GeneralReport(ErrorNumber error_number, Step label) {
     using rewrite::textfile::NumberForm;
     services_.standard_error << "Error " << NumberForm(static_cast<int>(error_number))
                              << " Occurred @ Line " << NumberForm(LabelOf(label)) << '\n';
+    SayInPlainWords(failure, label);
   }
   exit_code_ = kExitFailure;
   return Step::kEnd;
 }
 
-void Program::FatalReport(ErrorNumber error_number, Step label) {
+void Program::FatalReport(const Failure& failure, Step label) {
+  const bool in_dialogue = console_ != nullptr;
   ReleaseScreen();
-  services_.standard_output << FatalReportText(error_number, LabelOf(label)) << std::flush;
+  services_.standard_output << FatalReportText(failure.error_number(), LabelOf(label))
+                            << std::flush;
+  if (!in_dialogue) SayInPlainWords(failure, label);
   HandBackToSystem();
   exit_code_ = kExitFailure;
   finished_ = true;

@@ -43,6 +43,11 @@ Step Program::CloseWorkList() {
     ++state_.FileCount;
     return Step::kNextName;
   }
+  if (!console_) {
+    services_.standard_error << "< No .mdf Files Found! >\n"
+                             << "zormel: no menu file (NAME.MDF) in this directory\n";
+    return Step::kMoreNames;
+  }
   auto& console = *console_;
   CallRoutine([&] { screen::DrawBox(console, state_.ShadowChar, kNoFilesBox); });
   console.MoveCursor(20, 42);

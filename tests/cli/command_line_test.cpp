@@ -1,32 +1,39 @@
 // The built program, run the way a shell runs it.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "support/file_size_limit.hpp"
 #include "support/run_binary.hpp"
 #include "support/temp_dir.hpp"
 
 namespace zormel::testing {
 namespace {
 
-TEST(CommandLine, HelpAndVersionAreTheWholeTailAndEndWithZero) {
+TEST(CommandLine, HelpAndVersionFitIn80ColumnsAndFailOnAFullStandardOutput) {
   const TempDir dir;
-  const ProcessResult help = RunZormel({"--help"});
-  EXPECT_EQ(help.exit_code, 0);
-  EXPECT_NE(help.out.find("Usage: zormel [NAME]"), std::string::npos);
-  EXPECT_EQ(help.err, "");
-  const ProcessResult version = RunZormel({"--version"});
-  EXPECT_EQ(version.exit_code, 0);
-  EXPECT_EQ(version.out, "zormel " ZORMEL_VERSION "\n");
-  // Not alone, it is part of a file name like any other word.
-  const ProcessResult mixed = RunZormel({"--help", "menu"});
-  EXPECT_EQ(mixed.err, " <Error>  Cannot find --HELP MENU.MDF\n");
-  EXPECT_EQ(mixed.exit_code, 1);
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--help"}, {"-h"}, {"--help", "menu"}, {"--version"}}) {
+    const ProcessResult shown = RunZormel(arguments);
+    EXPECT_EQ(shown.exit_code, 0) << arguments[0];
+    EXPECT_EQ(shown.err, "") << arguments[0];
+    std::istringstream lines(shown.out);
+    for (std::string line; std::getline(lines, line);) EXPECT_LT(line.size(), 80u) << line;
+    const ProcessResult refused = RunZormel(arguments, {.standard_output = "/dev/full"});
+    EXPECT_EQ(refused.exit_code, 1) << arguments[0];
+    EXPECT_EQ(refused.err, "zormel: write error: " + std::string(std::strerror(ENOSPC)) + "\n");
+  }
+  EXPECT_EQ(RunZormel({"--version"}).out, "zormel " ZORMEL_VERSION "\n");
+  EXPECT_NE(RunZormel({"--help"}).out.find("  -c, --check"), std::string::npos);
+  EXPECT_FALSE(dir.Exists("MENU.MDF"));
 }
 
-TEST(CommandLine, SuccessIsSilentAndFailuresAreOneLineWithExitCodeOne) {
+TEST(CommandLine, SuccessIsSilentAndFailuresAreTheDosLineAndOneInPlainWords) {
   const TempDir dir;
   dir.Write("menu.mdf", "%Menu\r\n*One\r\n");
   const ProcessResult done = RunZormel({"menu"});
@@ -37,12 +44,14 @@ TEST(CommandLine, SuccessIsSilentAndFailuresAreOneLineWithExitCodeOne) {
   const ProcessResult missing = RunZormel({"nosuch"});
   EXPECT_EQ(missing.exit_code, 1);
   EXPECT_EQ(missing.out, "");
-  EXPECT_EQ(missing.err, " <Error>  Cannot find NOSUCH.MDF\n");
+  EXPECT_EQ(missing.err, " <Error>  Cannot find NOSUCH.MDF\nzormel: NOSUCH.MDF: no such file\n");
 
   dir.Write("long.mdf", "?" + std::string(51, 'e') + "\r\n");
   const ProcessResult report = RunZormel({"long"});
   EXPECT_EQ(report.exit_code, 1);
-  EXPECT_EQ(report.err, "Error  5  Occurred @ Line  32767 \n");
+  EXPECT_EQ(report.err,
+            "Error  5  Occurred @ Line  32767 \n"
+            "zormel: LONG.MDF: line 1: an explanation longer than 50 characters (51)\n");
 }
 
 TEST(CommandLine, TheFatalReportGoesToRedirectedOutputWithoutWaiting) {
@@ -53,25 +62,10 @@ TEST(CommandLine, TheFatalReportGoesToRedirectedOutputWithoutWaiting) {
   EXPECT_EQ(fatal.exit_code, 1);
   EXPECT_EQ(fatal.out,
             "\r\nFile already exists in line 16000 of module ZORMEL   at address 3E80:003A\r\n");
-  EXPECT_EQ(fatal.err, "");
+  EXPECT_EQ(fatal.err,
+            "zormel: MENU.MDF: not replaced: MENU.###: Is a directory; the rewritten text is in "
+            "MENU.WRK\n");
 }
-
-// Lowers the soft file-size limit that a program started meanwhile inherits.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &saved_);
-    rlimit lowered = saved_;
-    lowered.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &lowered);
-  }
-  ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &saved_); }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit saved_{};
-};
 
 TEST(CommandLine, AWriteOverTheFileSizeLimitIsReportedAsAFullDisk) {
   const TempDir dir;
@@ -85,7 +79,8 @@ TEST(CommandLine, AWriteOverTheFileSizeLimitIsReportedAsAFullDisk) {
     result = RunZormel({"menu"});
   }
   EXPECT_EQ(result.exit_code, 1);
-  EXPECT_EQ(result.err, "Error  61  Occurred @ Line  140 \n");
+  EXPECT_EQ(result.err, "Error  61  Occurred @ Line  140 \nzormel: MENU.WRK: " +
+                            std::string(std::strerror(EFBIG)) + "\n");
   EXPECT_EQ(dir.Read("MENU.MDF"), menu);
   EXPECT_FALSE(dir.Exists("MENU.###"));
   EXPECT_EQ(std::filesystem::file_size("MENU.WRK"), 4096u);

@@ -298,9 +298,27 @@ TEST_F(FullScreenTest, CommandLineRunsInATerminalDrawNoScreen) {
 
   PtySession missing({.arguments = {"nosuch"}, .working_directory = menus, .environment = {}});
   EXPECT_EQ(missing.WaitForExit(), 1);
-  // One plain line; the terminal turns its line feed into carriage return, line feed.
-  EXPECT_EQ(missing.Output(), " <Error>  Cannot find NOSUCH.MDF\r\n");
+  // The DOS line and the same in plain words, no screen; the terminal turns each line feed into
+  // carriage return, line feed.
+  EXPECT_EQ(missing.Output(),
+            " <Error>  Cannot find NOSUCH.MDF\r\nzormel: NOSUCH.MDF: no such file\r\n");
   EXPECT_EQ(ModeDifferences(missing.ModesAtStart(), missing.Modes()), "");
+}
+
+TEST_F(FullScreenTest, TheDiffIsColouredOnATerminalUnlessNoColorIsSet) {
+  dir_.Write("MENU.MDF", "%T\r\n");
+  const std::string removed = "\x1b[31m-%T";
+  PtySession coloured({.arguments = {"--diff", "menu"},
+                       .working_directory = dir_.path(),
+                       .environment = {{"NO_COLOR", std::nullopt}}});
+  EXPECT_EQ(coloured.WaitForExit(), 1);
+  EXPECT_NE(coloured.Output().find(removed), std::string::npos) << coloured.Output();
+  PtySession plain({.arguments = {"--diff", "menu"},
+                    .working_directory = dir_.path(),
+                    .environment = {{"NO_COLOR", "1"}}});
+  EXPECT_EQ(plain.WaitForExit(), 1);
+  EXPECT_EQ(plain.Output().find('\x1b'), std::string::npos) << plain.Output();
+  EXPECT_NE(plain.Output().find("-%T"), std::string::npos) << plain.Output();
 }
 
 TEST_F(FullScreenTest, ResizingRedrawsTheWholeScreen) {

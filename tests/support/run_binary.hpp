@@ -11,8 +11,16 @@ struct ProcessResult {
   std::string err;
 };
 
-// Runs the built zormel in the current directory with these arguments, standard input from
-// /dev/null and both outputs caught, and waits for it.
-ProcessResult RunZormel(const std::vector<std::string>& arguments);
+// Where the program's standard input comes from, and a file its standard output goes to instead
+// of being caught (empty: caught).
+struct Redirections {
+  std::string standard_input = "/dev/null";
+  std::string standard_output = {};
+};
+
+// Runs the built zormel in the current directory with these arguments, both outputs caught
+// unless redirected, and waits for it.
+ProcessResult RunZormel(const std::vector<std::string>& arguments,
+                        const Redirections& redirections = {});
 
 }  // namespace zormel::testing

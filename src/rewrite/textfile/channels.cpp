@@ -16,6 +16,7 @@ namespace zormel::rewrite::textfile {
 struct Channels::OpenFile {
   std::filesystem::path path;
   std::variant<std::monostate, TextReader, TextWriter> file;
+  int lines_read = 0;
 
   bool is_open() const {
     if (const auto* writer = std::get_if<TextWriter>(&file)) return writer->is_open();
@@ -41,7 +42,7 @@ UniqueFd OpenOrFail(const std::filesystem::path& path, int flags, FileOperation 
   do {
     fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) throw Failure(ErrorForErrno(errno, operation));
+  if (fd < 0) throw SystemFailure(errno, operation);
   return UniqueFd(fd);
 }
 
@@ -81,9 +82,9 @@ void Channels::OpenForReading(std::string_view name, int channel) {
   UniqueFd fd = OpenOrFail(located.path, O_RDONLY | O_NONBLOCK, FileOperation::kOpenForReading);
   struct stat status {};
   if (::fstat(fd.get(), &status) != 0) {
-    throw Failure(ErrorForErrno(errno, FileOperation::kOpenForReading));
+    throw SystemFailure(errno, FileOperation::kOpenForReading);
   }
-  if (S_ISDIR(status.st_mode)) throw Failure(ErrorNumber::kPathFileAccessError);
+  if (S_ISDIR(status.st_mode)) throw SystemFailure(EISDIR, FileOperation::kOpenForReading);
   ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
   slot.path = located.path;
   slot.file.emplace<TextReader>(std::move(fd));
@@ -111,9 +112,18 @@ bool Channels::AtEndOfFile(int channel) {
 }
 
 std::string_view Channels::ReadTextLine(int channel) {
-  auto* reader = std::get_if<TextReader>(&ChannelInUse(channel).file);
+  OpenFile& open_file = ChannelInUse(channel);
+  auto* reader = std::get_if<TextReader>(&open_file.file);
   if (reader == nullptr) throw Failure(ErrorNumber::kInputPastEndOfFile);
-  return reader->ReadTextLine();
+  const std::string_view line = reader->ReadTextLine();
+  ++open_file.lines_read;
+  return line;
+}
+
+int Channels::LinesRead(int channel) const {
+  if (channel < 1 || channel > 255) return 0;
+  const auto& slot = channels_[static_cast<std::size_t>(channel)];
+  return slot && std::holds_alternative<TextReader>(slot->file) ? slot->lines_read : 0;
 }
 
 void Channels::WriteTextLine(int channel, std::initializer_list<std::string_view> parts) {
@@ -153,7 +163,7 @@ void Channels::DeleteFiles(std::string_view name) {
   if (IsOpenOnAnyChannel(located.path)) throw Failure(ErrorNumber::kFileAlreadyOpen);
   if (IsReadOnly(status)) throw Failure(ErrorNumber::kPathFileAccessError);
   if (const int error = directory_calls_.Unlink(located.path)) {
-    throw Failure(ErrorForErrno(error, FileOperation::kDelete));
+    throw SystemFailure(error, FileOperation::kDelete);
   }
 }
 
@@ -167,7 +177,7 @@ void Channels::RenameFile(std::string_view old_name, std::string_view new_name) 
   // A name that differs only in case is the same name to DOS.
   if (target.exists) throw Failure(ErrorNumber::kFileAlreadyExists);
   if (const int error = directory_calls_.RenameNoReplace(source.path, target.path)) {
-    throw Failure(ErrorForErrno(error, FileOperation::kRename));
+    throw SystemFailure(error, FileOperation::kRename);
   }
   directory_calls_.SyncDirectory(target.path.parent_path());
 }

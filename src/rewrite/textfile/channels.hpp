@@ -36,6 +36,9 @@ class Channels {
   // Error 62 for a channel open for writing or at its end; see TextReader. The line stays
   // valid until the channel is asked again (AtEndOfFile or ReadTextLine) or closed.
   std::string_view ReadTextLine(int channel);
+  // How many lines ReadTextLine has handed out since the channel was opened: the number of the
+  // line read last. 0 for a channel that is not open for reading.
+  int LinesRead(int channel) const;
   // Error 54 for a channel open for reading; see TextWriter (61 for a full disk).
   void WriteTextLine(int channel, std::initializer_list<std::string_view> parts);
 

@@ -1,22 +1,18 @@
 #pragma once
 
 #include "rewrite/textfile/error_number.hpp"
+#include "rewrite/textfile/failure.hpp"
 
 namespace zormel::rewrite::textfile {
-
-enum class FileOperation {
-  kOpenForReading,
-  kOpenForWriting,
-  kRead,
-  kWrite,
-  kClose,
-  kDelete,
-  kRename
-};
 
 // The one place where the system's refusals (errno) are sorted into the program's error numbers,
 // as the DOS runtime sorted its own: the same refusal means different things to different
 // operations (a missing file is error 53 to a read but error 76, path not found, to a create).
 ErrorNumber ErrorForErrno(int error, FileOperation operation) noexcept;
+
+// The failure a refusal of the system raises: its error number, with the errno kept.
+inline Failure SystemFailure(int error, FileOperation operation) noexcept {
+  return Failure(ErrorForErrno(error, operation), SystemRefusal{error, operation});
+}
 
 }  // namespace zormel::rewrite::textfile

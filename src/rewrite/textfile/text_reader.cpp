@@ -48,7 +48,7 @@ bool TextReader::Refill() {
   do {
     count = ::read(fd_.get(), buffer_.get(), kReadBufferSize);
   } while (count < 0 && errno == EINTR);
-  if (count < 0) throw Failure(ErrorForErrno(errno, FileOperation::kRead));
+  if (count < 0) throw SystemFailure(errno, FileOperation::kRead);
   position_ = 0;
   filled_ = static_cast<std::size_t>(count);
   if (filled_ == 0) ended_ = true;

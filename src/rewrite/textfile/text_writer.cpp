@@ -70,14 +70,14 @@ void TextWriter::Close() {
     Fail(errno);
   }
   if (::close(fd_.Release()) != 0 && errno != EINTR) {
-    throw Failure(ErrorForErrno(errno, FileOperation::kClose));
+    throw SystemFailure(errno, FileOperation::kClose);
   }
 }
 
 void TextWriter::Fail(int error) {
   fd_.Reset();
   waiting_ = 0;
-  throw Failure(ErrorForErrno(error, FileOperation::kWrite));
+  throw SystemFailure(error, FileOperation::kWrite);
 }
 
 }  // namespace zormel::rewrite::textfile

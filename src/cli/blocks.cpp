@@ -1,0 +1,51 @@
+#include "cli/blocks.hpp"
+
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <string>
+#include <system_error>
+
+namespace zormel::cli {
+namespace {
+
+[[noreturn]] void Refused(std::string_view what) {
+  throw std::system_error(errno, std::generic_category(), std::string(what));
+}
+
+}  // namespace
+
+std::size_t ReadBlock(int fd, char* data, std::size_t size, std::string_view what) {
+  std::size_t filled = 0;
+  while (filled < size) {
+    const ssize_t count = ::read(fd, data + filled, size - filled);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) Refused(what);
+    if (count == 0) break;
+    filled += static_cast<std::size_t>(count);
+  }
+  return filled;
+}
+
+void WriteAll(int fd, std::string_view bytes, std::string_view what) {
+  while (!bytes.empty()) {
+    const ssize_t count = ::write(fd, bytes.data(), bytes.size());
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) Refused(what);
+    bytes.remove_prefix(static_cast<std::size_t>(count));
+  }
+}
+
+void CopyAll(int from, std::string_view from_what, int to, std::string_view to_what) {
+  std::array<char, kBlockSize> block;
+  while (const std::size_t count = ReadBlock(from, block.data(), block.size(), from_what)) {
+    WriteAll(to, {block.data(), count}, to_what);
+  }
+}
+
+void WriteToStandardOutput(std::string_view bytes) {
+  WriteAll(STDOUT_FILENO, bytes, "write error");
+}
+
+}  // namespace zormel::cli

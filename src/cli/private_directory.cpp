@@ -1,0 +1,49 @@
+#include "cli/private_directory.hpp"
+
+#include <stdlib.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace zormel::cli {
+namespace {
+
+// A name that the DOS name rules accept whole: no control character, none of the characters DOS
+// refuses, and no backslash, which DOS names take for a separator.
+bool PassesDosNameRules(std::string_view path) {
+  constexpr std::string_view kRefused = "\"+,:;<=>[]|*?\\";
+  for (const char c : path) {
+    if (static_cast<unsigned char>(c) < 32 || kRefused.find(c) != std::string_view::npos) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::filesystem::path TemporaryFolder() {
+  const char* tmpdir = std::getenv("TMPDIR");
+  if (tmpdir != nullptr && tmpdir[0] == '/' && PassesDosNameRules(tmpdir)) return tmpdir;
+  return "/tmp";
+}
+
+}  // namespace
+
+PrivateDirectory::PrivateDirectory() {
+  std::string name = (TemporaryFolder() / "zormel-XXXXXX").string();
+  if (::mkdtemp(name.data()) == nullptr) {
+    throw std::system_error(errno, std::generic_category(), name);
+  }
+  path_ = name;
+}
+
+PrivateDirectory::~PrivateDirectory() { Remove(); }
+
+void PrivateDirectory::Remove() const {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+}  // namespace zormel::cli

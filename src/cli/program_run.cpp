@@ -1,0 +1,60 @@
+#include "cli/program_run.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <system_error>
+#include <utility>
+
+#include "rewrite/textfile/channels.hpp"
+#include "screen/key_wait.hpp"
+#include "screen/posix_terminal.hpp"
+#include "screen/terminal_capabilities.hpp"
+
+namespace zormel::cli {
+namespace {
+
+// The dialogue runs on the controlling terminal, wherever standard input and output go.
+// nullptr when the process has none.
+std::unique_ptr<screen::Terminal> OpenControllingTerminal(rewrite::textfile::UniqueFd& tty) {
+  tty.Reset(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
+  if (tty.get() < 0) return nullptr;
+  try {
+    return std::make_unique<screen::PosixTerminal>(tty.get(), tty.get(),
+                                                   screen::CapabilitiesOf(tty.get()));
+  } catch (const std::system_error&) {
+    return nullptr;
+  }
+}
+
+}  // namespace
+
+ProgramOutcome RunProgram(std::span<const std::string_view> arguments, run::RunOptions options,
+                          std::ostream& standard_output) {
+  // Declared before the program, so that it outlives the terminal the program opens on it.
+  rewrite::textfile::UniqueFd tty;
+  rewrite::textfile::DirectoryCalls directory_calls;
+  rewrite::textfile::Channels channels(directory_calls);
+  const bool attended = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
+  const char* comspec = std::getenv("COMSPEC");
+  run::Program program(
+      {
+          .channels = channels,
+          .standard_output = standard_output,
+          .standard_error = std::cerr,
+          .wait_for_any_key =
+              attended ? std::function<void()>([] { screen::WaitForOneKey(STDIN_FILENO); })
+                       : std::function<void()>(),
+          .open_terminal = [&tty] { return OpenControllingTerminal(tty); },
+          .comspec = comspec ? std::optional<std::string>(comspec) : std::nullopt,
+      },
+      std::move(options));
+  const int exit_code = program.Run(arguments);
+  return {exit_code, program.state().FileName, program.state().WorkName};
+}
+
+}  // namespace zormel::cli
