@@ -16,6 +16,7 @@
 #include "rewrite/textfile/text_ops.hpp"
 #include "run/file_list.hpp"
 #include "run/help_text.hpp"
+#include "screen/terminal_capabilities.hpp"
 
 namespace zormel::run {
 
@@ -119,8 +120,6 @@ Step Program::StartUp() {
     return Step::kDeriveNames;
   }
   if (!SetUpScreen()) {
-    services_.standard_error << "zormel: the full-screen dialogue needs a terminal; give a menu "
-                                "file name to rewrite it without one\n";
     exit_code_ = kExitFailure;
     finished_ = true;
     return Step::kEnd;
@@ -130,8 +129,17 @@ Step Program::StartUp() {
 }
 
 bool Program::SetUpScreen() {
-  if (services_.open_terminal) terminal_ = services_.open_terminal();
-  if (!terminal_) return false;
+  constexpr std::string_view kWithoutIt = "; give a menu file name to rewrite it without one\n";
+  try {
+    if (services_.open_terminal) terminal_ = services_.open_terminal();
+  } catch (const screen::UnsuitableTerminal& refusal) {
+    services_.standard_error << "zormel: " << refusal.what() << kWithoutIt;
+    return false;
+  }
+  if (!terminal_) {
+    services_.standard_error << "zormel: the full-screen dialogue needs a terminal" << kWithoutIt;
+    return false;
+  }
   console_ = std::make_unique<screen::Console>(*terminal_);
   return true;
 }
