@@ -70,7 +70,7 @@ done
 export LC_ALL=C
 gen=$here/make_menu_file.py
 awk_rewrite=$here/rewrite.awk
-all_run=$here/all_run.py
+all_run=$root/reliability/all_run.py
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/zormel-bench.XXXXXX")
 memory=$(mktemp -d "${ZORMEL_BENCH_MEMORY:-/dev/shm}/zormel-bench.XXXXXX")
@@ -281,16 +281,19 @@ print("MATCH" if ok else "DIFFER")
 PY
 }
 
-# An All run of the dialogue over N fresh files; sets all_secs (and checks the result).
+# An All run of the dialogue over N fresh files, driven through a pseudo-terminal by
+# reliability/all_run.py (a key at the sign-on screen, then A); sets all_secs, from the start
+# of the program to its end, and checks the result.
 all_run() { # count
-    local dir=$scratch/many out
+    local dir=$scratch/many t0 rc
     many_files "$dir" "$1"
+    t0=$(now)
     set +e
-    out=$(python3 "$all_run" --peak-memory "$scratch/all_run.mem" "$zormel" "$dir")
-    local rc=$?
+    python3 "$all_run" "$dir" /usr/bin/time -f %M -o "$scratch/all_run.mem" "$zormel"
+    rc=$?
     set -e
+    all_secs=$(calc "%.3f" "$(now) - $t0")
     [[ $rc == 0 ]] || { echo "the All run over $1 files ended with exit $rc" >&2; exit 1; }
-    all_secs=$out
     tail -n 1 "$scratch/all_run.mem" >>"$scratch/all.kib"
     verdict "All run over $1 files: every file rewritten once" "$([[ $(check_many "$dir" "$1") == MATCH ]] && echo 1 || echo 0)"
     rm -rf "$dir"

@@ -26,18 +26,21 @@ using zormel::screen::kRows;
 using zormel::screen::TerminalCapabilities;
 using zormel::testing::VtermScreen;
 
-// A plain ANSI terminal, or one with 16 colours or true colour, with or without blink, bold
-// and a clear: the forms the writer has to cope with.
+// A plain ANSI terminal, or one with 16 colours, true colour or no colours at all, with or
+// without blink, bold and a clear: the forms the writer has to cope with.
 TerminalCapabilities Capabilities(FuzzedDataProvider& provider) {
   TerminalCapabilities capabilities =
       zormel::screen::AnsiCapabilities(provider.ConsumeBool() ? GlyphSet::kUtf8 : GlyphSet::kAscii);
-  switch (provider.ConsumeIntegralInRange(0, 2)) {
+  switch (provider.ConsumeIntegralInRange(0, 3)) {
     case 1:
       capabilities.setaf = "\x1b[%?%p1%{8}%<%t3%p1%d%e9%p1%{8}%-%d%;m";
       capabilities.colours = 16;
       break;
     case 2:
       capabilities.true_colour = true;
+      break;
+    case 3:
+      capabilities.colours = 0;
       break;
     default:
       break;

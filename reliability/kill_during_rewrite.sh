@@ -42,13 +42,6 @@ prepare() { # case
   fi
 }
 
-same() { [[ -f $2 ]] && cmp -s "$1" "$2"; }
-# The work file as far as it got: the start of the new text.
-start_of_new_text() { # file
-  local size
-  size=$(stat -c %s "$1")
-  ((size <= $(stat -c %s "$new_text"))) && cmp -s -n "$size" "$new_text" "$1"
-}
 
 # Sorts what a run left into before / between / after the renames, or reports it broken.
 declare -A outcomes=()

@@ -56,6 +56,15 @@ names_in() { # dir
   (cd "$1" && find . -mindepth 1 -maxdepth 1 -printf '%f\n' | sort | tr '\n' ' ' | sed 's/ $//')
 }
 
+# Whether the second file exists and holds exactly the bytes of the first.
+same() { [[ -f $2 ]] && cmp -s "$1" "$2"; }
+# Whether the file is the start of the new text in $new_text: a work file as far as it got.
+start_of_new_text() { # file
+  local size
+  size=$(stat -c %s "$1")
+  ((size <= $(stat -c %s "$new_text"))) && cmp -s -n "$size" "$new_text" "$1"
+}
+
 # The rewrite as written by hand in awk: the independent oracle for what the program must write.
 expected_rewrite() { # source target
   awk -f "$root_dir/bench/rewrite.awk" "$1" >"$2"

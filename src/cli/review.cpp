@@ -73,8 +73,9 @@ std::variant<Rewritten, Verdict> Rewrite(const std::string& name,
   if (from_input) return Rewritten{input_copy, outcome.work_name, std::string(kStandardInput)};
   // The same name finds the same file the run has just read, unless it has gone meanwhile.
   try {
-    const std::filesystem::path menu_file =
-        rewrite::textfile::NameResolver().Locate(outcome.file_name).path;
+    // A link stands for the file it points to, which is the file the run read.
+    const auto located = rewrite::textfile::NameResolver().LocateMenuFile(outcome.file_name);
+    const std::filesystem::path menu_file = located.entry.value_or(located.new_path);
     return Rewritten{menu_file, outcome.work_name, menu_file.string()};
   } catch (const rewrite::textfile::Failure& failure) {
     std::cerr << "zormel: " << outcome.file_name << ": " << failure.what() << '\n';

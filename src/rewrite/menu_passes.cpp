@@ -21,7 +21,7 @@ constexpr int kSelectionLimit = 50;
 }  // namespace
 
 void OpenMenuFile(const std::string& file_name, MenuTable& menus, textfile::Channels& channels) {
-  channels.OpenForReading(file_name, kReadChannel);
+  channels.OpenForReading(file_name, kReadChannel, textfile::Reading::kMenuFile);
   menus.Clear();
 }
 
@@ -57,7 +57,8 @@ WorkFilePass StartWorkFile(const std::string& file_name, const std::string& work
                            textfile::Channels& channels) {
   channels.CloseChannels({kReadChannel});
   channels.OpenForReading(file_name, kReadChannel);
-  channels.OpenForWriting(work_name, kWriteChannel);
+  // The new text is never readable by more people than the old.
+  channels.OpenForWriting(work_name, kWriteChannel, kReadChannel);
   return {channels.ReaderOf(kReadChannel), channels.WriterOf(kWriteChannel)};
 }
 

@@ -4,11 +4,17 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/case_name.hpp"
 #include "support/dialogue.hpp"
+#include "support/file_size_limit.hpp"
+#include "support/temp_dir.hpp"
 
 namespace zormel::run {
 namespace {
@@ -43,6 +49,18 @@ class AllRunTest : public testing::DialogueTest {
     terminal_.Type(kEnter);
     terminal_.TypeText("A");
   }
+
+  // An interpreter that writes a work list naming these menu files, whether they exist or not;
+  // gives its path, for COMSPEC.
+  std::string InterpreterListing(const std::vector<std::string>& stems) {
+    std::string lines;
+    for (const std::string& stem : stems) {
+      lines += stem + std::string(9 - std::min<std::size_t>(stem.size(), 8), ' ') + "MDF\\r\\n";
+    }
+    dir_.Write("interpreter.sh", "#!/bin/sh\nprintf '" + lines + "' > PELTOX.WRK\n");
+    chmod("interpreter.sh", 0755);
+    return (dir_.path() / "interpreter.sh").string();
+  }
 };
 
 TEST_F(AllRunTest, RewritesEveryMenuFileAndEndsWithoutReturningToThePrompt) {
@@ -59,8 +77,8 @@ TEST_F(AllRunTest, RewritesEveryMenuFileAndEndsWithoutReturningToThePrompt) {
   EXPECT_EQ(dir_.Read("notes.txt"), "not a menu");
   EXPECT_FALSE(dir_.Exists("PELTOX.WRK"));
   EXPECT_EQ(state().FileCount, 0);
-  // A, listed first, comes last, right after the eight characters of BLONGNAM.
-  EXPECT_EQ(ProgressLine(last_frame()), ExpectedProgressLine("A"));
+  // a, listed first, comes last, right after the eight characters of blongnam.
+  EXPECT_EQ(ProgressLine(last_frame()), ExpectedProgressLine("a"));
   // The name and the ten blanks behind it are written in light cyan.
   EXPECT_EQ(ForegroundMap(last_frame(), 10, 18, 50), std::string(22, 'E') + std::string(11, 'B'));
   EXPECT_TRUE(AllAttributes(last_frame(), 10, 18, 39, attr::kYellowOnRed));
@@ -68,8 +86,8 @@ TEST_F(AllRunTest, RewritesEveryMenuFileAndEndsWithoutReturningToThePrompt) {
 
 TEST_F(AllRunTest, WorksFromTheLastListedToTheFirstAndGoesOnAfterOneThatCannotBeOpened) {
   dir_.Write("a.mdf", testing::kSmallMenu);
-  std::filesystem::create_directory("b.mdf");
   dir_.Write("c.mdf", testing::kSmallMenu);
+  const std::string comspec = InterpreterListing({"A", "B", "C"});
   std::vector<std::string> done_at_box;
   terminal_.on_present = [&](const CellScreen& screen) {
     if (NotFoundName(screen).empty()) return;
@@ -77,7 +95,7 @@ TEST_F(AllRunTest, WorksFromTheLastListedToTheFirstAndGoesOnAfterOneThatCannotBe
                           (dir_.Exists("c.###") ? "C" : ""));
   };
   ChooseAll();
-  ASSERT_EQ(Run(), kExitNormal);
+  ASSERT_EQ(Run(comspec), kExitNormal);
 
   std::vector<std::string> boxes;
   for (const CellScreen& frame : terminal_.frames()) {
@@ -110,16 +128,18 @@ TEST_F(AllRunTest, MoreThan64MenuFilesAreAllRewritten) {
 }
 
 TEST_F(AllRunTest, MoreThan64NamesAreEachTakenOnceInTheReverseOrderOfTheListing) {
-  // Directories can never be opened as menu files, so each name shows a box of its own.
+  // None of the files exists, so each name shows a box of its own.
+  std::vector<std::string> listed;
   std::vector<std::string> expected;
   char name[16];
-  for (int i = 129; i >= 0; --i) {
-    std::snprintf(name, sizeof name, "D%03d.MDF", i);
-    std::filesystem::create_directory(name);
-    expected.emplace_back(name);
+  for (int i = 0; i < 130; ++i) {
+    std::snprintf(name, sizeof name, "D%03d", i);
+    listed.emplace_back(name);
+    expected.insert(expected.begin(), std::string(name) + ".MDF");
   }
+  const std::string comspec = InterpreterListing(listed);
   ChooseAll();
-  ASSERT_EQ(Run(), kExitNormal);
+  ASSERT_EQ(Run(comspec), kExitNormal);
 
   std::vector<std::string> boxes;
   for (const CellScreen& frame : terminal_.frames()) {
@@ -182,6 +202,72 @@ TEST_F(AllRunTest, AnInterpreterWritesTheWorkList) {
   EXPECT_EQ(dir_.Read("other.mdf"), testing::kSmallMenuRewritten);
   EXPECT_FALSE(dir_.Exists("PELTOX.WRK"));
   EXPECT_EQ(ProgressLine(last_frame()), ExpectedProgressLine("MENU"));
+}
+
+// The program's own listing: whatever a run before left at the work list's name, and a disk
+// that fills up while it is written.
+TEST(OwnWorkList, ReplacesALeftoverAndFailsAsTheWorkListLeavingNoneBehind) {
+  struct Case {
+    const char* what;
+    std::function<void(const testing::TempDir&)> make;
+    bool disk_full;
+    std::string report;  // empty: the run rewrites the menu file
+    bool work_list_left;
+  };
+  const Case cases[] = {
+      {"a read-only work list",
+       [](const testing::TempDir& dir) {
+         dir.Write("PELTOX.WRK", "MENU     MDF\r\nGONE     MDF\r\n");
+         ::chmod("PELTOX.WRK", 0444);
+       },
+       false, "", false},
+      {"a link as the work list",
+       [](const testing::TempDir& dir) {
+         dir.Write("elsewhere.txt", "kept");
+         ASSERT_EQ(::symlink("elsewhere.txt", "PELTOX.WRK"), 0);
+       },
+       false, "", false},
+      {"a directory as the work list",
+       [](const testing::TempDir&) { std::filesystem::create_directory("PELTOX.WRK"); }, false,
+       "Error  75  Occurred @ Line  60 ", true},
+      {"a full disk", [](const testing::TempDir&) {}, true, "Error  61  Occurred @ Line  60 ",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const testing::TempDir dir;
+    dir.Write("menu.mdf", testing::kSmallMenu);
+    c.make(dir);
+    auto owned = std::make_unique<testing::RecordingTerminal>();
+    testing::RecordingTerminal& terminal = *owned;
+    terminal.Type(kEnter);
+    terminal.TypeText("a");
+    rewrite::textfile::DirectoryCalls directory_calls;
+    rewrite::textfile::Channels channels(directory_calls);
+    std::ostringstream out, err;
+    Program program({.channels = channels,
+                     .standard_output = out,
+                     .standard_error = err,
+                     .open_terminal = [&owned] {
+                       return std::unique_ptr<screen::Terminal>(std::move(owned));
+                     }});
+    std::optional<testing::FileSizeLimit> limit;
+    if (c.disk_full) limit.emplace(0);
+    const int exit_code = program.Run({});
+    limit.reset();
+    if (c.report.empty()) {
+      EXPECT_EQ(exit_code, kExitNormal);
+      EXPECT_EQ(dir.Read("menu.mdf"), testing::kSmallMenuRewritten);
+    } else {
+      EXPECT_EQ(exit_code, kExitFailure);
+      EXPECT_EQ(RowText(terminal.last_frame(), 3, 1, static_cast<int>(c.report.size())), c.report);
+      EXPECT_EQ(dir.Read("menu.mdf"), testing::kSmallMenu);
+    }
+    EXPECT_EQ(dir.Exists("PELTOX.WRK"), c.work_list_left);
+    if (dir.Exists("elsewhere.txt")) {
+      EXPECT_EQ(dir.Read("elsewhere.txt"), "kept");
+    }
+  }
 }
 
 struct InterpreterFailure {

@@ -18,6 +18,8 @@
 #include <filesystem>
 #include <memory>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "rewrite/channel_numbers.hpp"
@@ -91,17 +93,25 @@ int StartProgram(const std::string& program, std::array<std::string, 3> argument
 }
 
 struct Entry {
-  std::string name;  // upper-cased
+  std::string name;  // as spelt on disk
   bool is_directory = false;
+  bool is_regular = false;
   std::uintmax_t size = 0;
   std::time_t modified = 0;
+  // False for an entry that is no file to list: hidden, vanished or not to be looked at (a broken
+  // link). Such an entry still counts as a twin of the names that differ from it only in case.
+  bool is_listed = true;
 };
+
+bool HasControlCharacter(std::string_view name) {
+  return std::any_of(name.begin(), name.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 32; });
+}
 
 bool IsListed(std::string_view name) {
   if (name == "." || name == "..") return true;
-  if (name.starts_with('.')) return false;
-  return std::none_of(name.begin(), name.end(),
-                      [](char c) { return static_cast<unsigned char>(c) < 32; });
+  // Hidden files, as DOS does not list them; a control character would break the line.
+  return !name.starts_with('.') && !HasControlCharacter(name);
 }
 
 std::vector<Entry> EntriesOfCurrentDirectory() {
@@ -111,15 +121,53 @@ std::vector<Entry> EntriesOfCurrentDirectory() {
   errno = 0;
   while (const dirent* found = ::readdir(directory.get())) {
     struct stat status {};
-    // An entry that vanished or cannot be looked at (a broken link) is no file to list.
-    if (IsListed(found->d_name) && ::stat(found->d_name, &status) == 0) {
-      entries.push_back(Entry{rewrite::textfile::UpperCase(found->d_name), S_ISDIR(status.st_mode),
-                              static_cast<std::uintmax_t>(status.st_size), status.st_mtime});
-    }
+    const bool is_listed = IsListed(found->d_name) && ::stat(found->d_name, &status) == 0;
+    entries.push_back(Entry{found->d_name, S_ISDIR(status.st_mode), S_ISREG(status.st_mode),
+                            static_cast<std::uintmax_t>(status.st_size), status.st_mtime,
+                            is_listed});
     errno = 0;
   }
   if (errno != 0) throw SystemFailure(errno, FileOperation::kRead);
   return entries;
+}
+
+std::pair<std::string_view, std::string_view> StemAndExtension(std::string_view name) {
+  if (const auto dot = name.rfind('.'); dot != std::string_view::npos && dot != 0) {
+    return {name.substr(0, dot), name.substr(dot + 1)};
+  }
+  return {name, {}};
+}
+
+std::string LowerCase(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
+// A stem from which the file-name line makes a DOS name that leads back to this file: blanks at
+// its ends are trimmed away, ".MDF" in it would end the name early, and a drive or directory
+// part would lead elsewhere.
+bool GivesItsOwnName(std::string_view stem) {
+  const std::string upper = rewrite::textfile::UpperCase(stem);
+  return !stem.empty() && stem.front() != ' ' && stem.back() != ' ' &&
+         upper.find(".MDF") == std::string::npos && stem.find('\\') == std::string_view::npos &&
+         !(stem.size() >= 2 && stem[1] == ':');
+}
+
+// Of entries that differ only in case, a DOS name reaches the one spelt in upper case, or the
+// only one; the others no DOS name can tell apart.
+std::vector<bool> ReachedByDosNames(const std::vector<Entry>& entries) {
+  std::unordered_map<std::string, std::size_t> spellings;
+  for (const Entry& entry : entries) ++spellings[rewrite::textfile::UpperCase(entry.name)];
+  std::vector<bool> reached;
+  reached.reserve(entries.size());
+  for (const Entry& entry : entries) {
+    const std::string upper = rewrite::textfile::UpperCase(entry.name);
+    reached.push_back(spellings[upper] == 1 || entry.name == upper);
+  }
+  return reached;
 }
 
 // "." and ".." first, as DOS lists them, then by name.
@@ -158,19 +206,31 @@ std::string DateAndTime(std::time_t when) {
   return text;
 }
 
-std::string EntryLine(const Entry& entry) {
-  std::string_view stem = entry.name;
-  std::string_view extension;
-  if (const auto dot = stem.rfind('.'); dot != std::string_view::npos && dot != 0) {
-    extension = stem.substr(dot + 1);
-    stem = stem.substr(0, dot);
-  }
-  // A long stem is written whole, so the extension still follows a blank after it.
-  std::string line = PaddedTo(stem, kStemWidth) + " " + PaddedTo(extension, kExtensionWidth);
+// A menu file's stem as its line shows it: spelt as on disk, so that the progress line shows the
+// file's own name, but in lower case when it holds "MDF", so that the only "MDF" the work list's
+// column rule finds is the extension. The file-name line upper-cases it again.
+std::string ListedStem(std::string_view stem) {
+  return std::string(stem).find("MDF") == std::string::npos ? std::string(stem) : LowerCase(stem);
+}
+
+// The entry's line: stem, a blank, extension, then size or <DIR> and the date. A long stem is
+// written whole, and the extension follows a blank after it.
+std::string EntryLine(const Entry& entry, bool is_menu_file) {
+  const auto [stem, extension] = StemAndExtension(entry.name);
+  std::string line = is_menu_file
+                         ? PaddedTo(ListedStem(stem), kStemWidth) + " MDF"
+                         : PaddedTo(rewrite::textfile::UpperCase(stem), kStemWidth) + " " +
+                               PaddedTo(rewrite::textfile::UpperCase(extension), kExtensionWidth);
   line +=
       entry.is_directory ? std::string("    <DIR>     ") : RightAligned(Grouped(entry.size), 14);
   line += " " + DateAndTime(entry.modified);
   return line;
+}
+
+bool IsMenuFile(const Entry& entry) {
+  const auto [stem, extension] = StemAndExtension(entry.name);
+  return entry.is_regular && rewrite::textfile::UpperCase(extension) == "MDF" &&
+         GivesItsOwnName(stem);
 }
 
 std::uintmax_t FreeBytes() {
@@ -181,23 +241,52 @@ std::uintmax_t FreeBytes() {
 
 std::vector<std::string> ListingLines(std::vector<Entry> entries) {
   std::error_code ignored;
-  std::vector<std::string> lines = {
-      "", " Volume in drive C has no label",
-      " Directory of " + std::filesystem::current_path(ignored).string(), ""};
+  std::vector<std::string> lines;
+  // Every line but a menu file's must give the column rule nothing: a heading or another entry
+  // with "MDF" in it is left out.
+  auto add_other = [&lines](std::string line) {
+    if (!ListedMenuName(line)) lines.push_back(std::move(line));
+  };
+  add_other("");
+  add_other(" Volume in drive C has no label");
+  add_other(" Directory of " + std::filesystem::current_path(ignored).string());
+  add_other("");
   SortAsListed(entries);
+  const std::vector<bool> reached = ReachedByDosNames(entries);
   std::size_t files = 0;
   std::uintmax_t bytes = 0;
-  for (const Entry& entry : entries) {
-    lines.push_back(EntryLine(entry));
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const Entry& entry = entries[i];
+    if (!entry.is_listed) continue;
+    if (IsMenuFile(entry)) {
+      if (reached[i]) lines.push_back(EntryLine(entry, true));
+    } else {
+      add_other(EntryLine(entry, false));
+    }
     if (!entry.is_directory) {
       ++files;
       bytes += entry.size;
     }
   }
-  lines.push_back(RightAligned(std::to_string(files), 9) + " file(s) " +
-                  RightAligned(Grouped(bytes), 14) + " bytes");
-  lines.push_back(RightAligned(Grouped(FreeBytes()), 33) + " bytes free");
+  add_other(RightAligned(std::to_string(files), 9) + " file(s) " +
+            RightAligned(Grouped(bytes), 14) + " bytes");
+  add_other(RightAligned(Grouped(FreeBytes()), 33) + " bytes free");
   return lines;
+}
+
+// A work list cut short could name files that are not there, or leave some out: it goes. After a
+// failed write the file is closed already.
+void DiscardWorkList(rewrite::textfile::Channels& channels) noexcept {
+  try {
+    channels.CloseChannels({rewrite::kWriteChannel});
+  } catch (const Failure&) {
+    // Closed by the failure itself.
+  }
+  try {
+    channels.DeleteFiles(kWorkListName);
+  } catch (const Failure&) {
+    // Nothing is left to remove.
+  }
 }
 
 }  // namespace
@@ -219,15 +308,22 @@ void RunListingCommand(const std::string& interpreter) {
 void WriteDirectoryListing(rewrite::textfile::Channels& channels) {
   std::vector<Entry> entries = EntriesOfCurrentDirectory();
   // The interpreter makes the work list before DIR runs, so DOS lists it, still empty.
-  std::erase_if(entries, [](const Entry& entry) { return entry.name == kWorkListName; });
-  entries.push_back(Entry{std::string(kWorkListName), false, 0, std::time(nullptr)});
+  std::erase_if(entries, [](const Entry& entry) {
+    return rewrite::textfile::UpperCase(entry.name) == kWorkListName;
+  });
+  entries.push_back(Entry{std::string(kWorkListName), false, true, 0, std::time(nullptr), true});
+  const std::vector<std::string> lines = ListingLines(std::move(entries));
 
   channels.OpenForWriting(kWorkListName, rewrite::kWriteChannel);
-  const std::vector<std::string> lines = ListingLines(std::move(entries));
-  for (const std::string& line : lines) {
-    channels.WriteTextLine(rewrite::kWriteChannel, {line});
+  try {
+    for (const std::string& line : lines) {
+      channels.WriteTextLine(rewrite::kWriteChannel, {line});
+    }
+    channels.CloseChannels({rewrite::kWriteChannel});
+  } catch (const Failure&) {
+    DiscardWorkList(channels);
+    throw;
   }
-  channels.CloseChannels({rewrite::kWriteChannel});
 }
 
 }  // namespace zormel::run

@@ -41,7 +41,10 @@ class OwnListingTest : public ::testing::Test {
  protected:
   std::vector<std::string> WriteListing() {
     WriteDirectoryListing(channels_);
-    return LinesOf(dir_.Read(std::string(kWorkListName)));
+    // Read from the current directory, which a test may have moved into a folder of the temporary
+    // one.
+    const auto folder = std::filesystem::relative(std::filesystem::current_path(), dir_.path());
+    return LinesOf(dir_.Read((folder / kWorkListName).string()));
   }
 
   testing::TempDir dir_;
@@ -63,10 +66,10 @@ TEST_F(OwnListingTest, ListsTheDirectoryInTheShapeOfADosListing) {
   EXPECT_EQ(lines[2], " Directory of " + dir_.path().string());
   EXPECT_EQ(lines[3], "");
 
-  const std::string* menu = LineStartingWith(lines, "MENU     MDF ");
+  const std::string* menu = LineStartingWith(lines, "menu     MDF ");
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(menu->substr(12, 14), std::string(12, ' ') + "10");
-  EXPECT_NE(LineStartingWith(lines, "AVERYVERYLONGNAME MDF "), nullptr);
+  EXPECT_NE(LineStartingWith(lines, "averyverylongname MDF "), nullptr);
   ASSERT_NE(LineStartingWith(lines, "NOTES    TXT "), nullptr);
   EXPECT_EQ(LineStartingWith(lines, "NOTES    TXT ")->substr(12, 14),
             std::string(9, ' ') + "1,234");
@@ -83,11 +86,40 @@ TEST_F(OwnListingTest, ListsTheDirectoryInTheShapeOfADosListing) {
   for (const std::string& line : lines) {
     if (const auto name = ListedMenuName(line)) menu_names.insert(*name);
   }
-  EXPECT_EQ(menu_names, (std::set<std::string>{"AVERYVERYLONGNAME", "MENU"}));
+  EXPECT_EQ(menu_names, (std::set<std::string>{"averyverylongname", "menu"}));
 
   EXPECT_TRUE(lines[lines.size() - 2].starts_with("        5 file(s) "));
   EXPECT_TRUE(lines[lines.size() - 2].ends_with(" 1,244 bytes"));
   EXPECT_TRUE(lines.back().ends_with(" bytes free"));
+}
+
+// The work list's column rule must give back exactly the stem of every menu file a DOS name
+// leads back to, and nothing for anything else.
+TEST_F(OwnListingTest, TheColumnRuleGivesBackExactlyTheMenuFiles) {
+  // The directory's own name, in a heading, must not count either.
+  std::filesystem::create_directory("IN_MDF_FOLDER");
+  std::filesystem::current_path("IN_MDF_FOLDER");
+  for (const char* name :
+       {"OLD_STUFF_MDF_BACKUP.MDF", "notes_about_mdf_files.txt", "my menu.mdf", "Mixed.Mdf",
+        "MDFLIST.MDF", "a.mdf.mdf", " lead.mdf", "trail .mdf", "x.txt", "TWIN.MDF", "twin.mdf",
+        "pair.mdf", "Pair.mdf", "MDF", "XMDF.TXT", "back\\slash.mdf", "c:drive.mdf"}) {
+    dir_.Write(std::string("IN_MDF_FOLDER/") + name, "");
+  }
+  std::filesystem::create_directory("dir.mdf");
+  std::filesystem::create_directory("SUB.MDF");
+  ASSERT_EQ(::mkfifo("pipe.mdf", 0600), 0);
+  ASSERT_EQ(::symlink("x.txt", "link.mdf"), 0);
+  ASSERT_EQ(::symlink("nowhere", "gone.mdf"), 0);
+  // The DOS name reaches the broken link, not its twin.
+  ASSERT_EQ(::symlink("nowhere", "BROKEN.MDF"), 0);
+  dir_.Write("IN_MDF_FOLDER/broken.mdf", "");
+
+  std::multiset<std::string> menu_names;
+  for (const std::string& line : WriteListing()) {
+    if (const auto name = ListedMenuName(line)) menu_names.insert(*name);
+  }
+  EXPECT_EQ(menu_names, (std::multiset<std::string>{"old_stuff_mdf_backup", "my menu", "Mixed",
+                                                    "mdflist", "TWIN", "link"}));
 }
 
 TEST_F(OwnListingTest, AnOldWorkListIsListedOnceAndEmpty) {

@@ -12,11 +12,8 @@ Step Program::MainPrompt() {
     const Step chosen = AskForRunMode();
     if (chosen != Step::kReadWorkList) return chosen;
   }
-  if (services_.comspec) {
-    RunListingCommand(*services_.comspec);
-  } else {
-    WriteDirectoryListing(services_.channels);
-  }
+  // The program's own listing is written by step 60, whose failures they are.
+  if (services_.comspec) RunListingCommand(*services_.comspec);
   return Step::kReadWorkList;
 }
 

@@ -41,7 +41,8 @@ std::string RuleBroken(ErrorNumber error_number) {
     case ErrorNumber::kTooManyFiles:
       return "no room for another file";
     case ErrorNumber::kPathFileAccessError:
-      return "read-only to DOS (no write permission), or a directory";
+      return "read-only to DOS (no write permission), or no regular file (a directory, FIFO or "
+             "device)";
     case ErrorNumber::kPathNotFound:
       return "no such directory";
     default:

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "rewrite/channel_numbers.hpp"
 #include "rewrite/file_names.hpp"
 #include "rewrite/menu_passes.hpp"
 #include "rewrite/replacement.hpp"
@@ -14,6 +15,7 @@
 #include "rewrite/textfile/text_ops.hpp"
 #include "run/file_list.hpp"
 #include "run/help_text.hpp"
+#include "screen/terminal_capabilities.hpp"
 
 namespace zormel::run {
 
@@ -117,8 +119,6 @@ Step Program::StartUp() {
     return Step::kDeriveNames;
   }
   if (!SetUpScreen()) {
-    services_.standard_error << "zormel: the full-screen dialogue needs a terminal; give a menu "
-                                "file name to rewrite it without one\n";
     exit_code_ = kExitFailure;
     finished_ = true;
     return Step::kEnd;
@@ -128,8 +128,17 @@ Step Program::StartUp() {
 }
 
 bool Program::SetUpScreen() {
-  if (services_.open_terminal) terminal_ = services_.open_terminal();
-  if (!terminal_) return false;
+  constexpr std::string_view kWithoutIt = "; give a menu file name to rewrite it without one\n";
+  try {
+    if (services_.open_terminal) terminal_ = services_.open_terminal();
+  } catch (const screen::UnsuitableTerminal& refusal) {
+    services_.standard_error << "zormel: " << refusal.what() << kWithoutIt;
+    return false;
+  }
+  if (!terminal_) {
+    services_.standard_error << "zormel: the full-screen dialogue needs a terminal" << kWithoutIt;
+    return false;
+  }
   console_ = std::make_unique<screen::Console>(*terminal_);
   return true;
 }
@@ -152,7 +161,13 @@ Step Program::DeriveNames() {
 }
 
 Step Program::OpenMenuFile() {
-  rewrite::OpenMenuFile(state_.FileName, state_.menus, services_.channels);
+  auto& channels = services_.channels;
+  rewrite::OpenMenuFile(state_.FileName, state_.menus, channels);
+  if (state_.RunMode == "A" &&
+      !state_.files_rewritten.insert(channels.IdentityOf(rewrite::kReadChannel)).second) {
+    channels.CloseChannels({rewrite::kReadChannel});
+    return Step::kMoreNames;
+  }
   return Step::kMeasure;
 }
 
@@ -170,6 +185,9 @@ Step Program::WriteWorkFile() {
                            CallRoutine(format_menu_line);
                            formatting_.reset();
                          });
+  if (state_.RunMode == "A") {
+    state_.files_rewritten.insert(services_.channels.IdentityOf(rewrite::kWriteChannel));
+  }
   return Step::kCloseFiles;
 }
 
@@ -183,7 +201,10 @@ Step Program::Replace() {
   return Step::kAfterFile;
 }
 
-Step Program::AfterFile() const {
+Step Program::AfterFile() {
+  // A Selective run may wait long for the next name; the other runs make their renames durable
+  // together at the end.
+  if (state_.RunMode == "S") services_.channels.MakeRenamesDurable();
   return state_.RunMode == "S" ? Step::kFileName : Step::kMoreNames;
 }
 

@@ -32,7 +32,8 @@ struct Services {
   // input or output is redirected: the report then ends without waiting.
   std::function<void()> wait_for_any_key = {};
   // Opens the terminal of the full-screen dialogue when an interactive run sets up its screen.
-  // Gives nullptr, as an empty factory does, when there is no terminal (cron, no tty).
+  // Gives nullptr, as an empty factory does, when there is no terminal (cron, no tty); throws
+  // screen::UnsuitableTerminal for a terminal that cannot show the screen.
   std::function<std::unique_ptr<screen::Terminal>()> open_terminal = {};
   // The command interpreter that writes the directory listing of an All run (COMSPEC). Without
   // one the program writes the listing itself.
@@ -72,7 +73,8 @@ class Program {
   // Carries out one step and names the next.
   Step Perform(Step step);
   Step StartUp();
-  // Sets up the screen: false when there is no terminal to show it on.
+  // Sets up the screen: false, said on standard error, when there is no terminal to show it on
+  // or the terminal cannot show it.
   bool SetUpScreen();
   void SignOnScreen();
   Step MainPrompt();
@@ -91,7 +93,7 @@ class Program {
   Step WriteWorkFile();
   Step CloseFiles();
   Step Replace();
-  Step AfterFile() const;
+  Step AfterFile();
   Step MoreNames() const;
   Step End();
 

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <array>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "rewrite/menu_table.hpp"
+#include "rewrite/textfile/file_identity.hpp"
 
 namespace zormel::run {
 
@@ -24,6 +26,9 @@ struct ProgramState {
   // The names of a listing that did not fit in FileList, in the listing's order; FileList is
   // refilled from their end when it runs out (see file_list.hpp).
   std::vector<std::string> NamesAside;
+  // The files an All run has read as menu files or written as their new text: several names may
+  // lead to one file (links, hard links), and none is rewritten twice.
+  std::set<rewrite::textfile::FileIdentity> files_rewritten;
   // Entries 1 to kHelpLines are used.
   std::array<std::string, kHelpLines + 1> HelpText;
   rewrite::MenuTable menus;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "rewrite/textfile/text_writer.hpp"
+#include "support/file_size_limit.hpp"
 #include "support/temp_dir.hpp"
 
 namespace zormel::run {
@@ -20,7 +21,7 @@ namespace {
 using rewrite::textfile::DirectoryCalls;
 
 struct Outcome {
-  int exit_code;
+  int exit_code = -1;
   std::string out;
   std::string err;
 };
@@ -260,11 +261,14 @@ TEST_F(CommandLineRun, AFullDiskIsReportedWithTheStepThatWasWriting) {
       {titles, "Error  61  Occurred @ Line  32767 \n"},
   };
   // The plain words name the work file and give the system's own words.
-  const std::string plain_words = "zormel: MENU.WRK: " + std::string(std::strerror(ENOSPC)) + "\n";
-  ASSERT_EQ(::symlink("/dev/full", "MENU.WRK"), 0);
+  const std::string plain_words = "zormel: MENU.WRK: " + std::string(std::strerror(EFBIG)) + "\n";
   for (const auto& [menu, report] : cases) {
     dir_.Write("MENU.MDF", menu);
-    const Outcome outcome = Run({"menu"});
+    Outcome outcome;
+    {
+      const testing::FileSizeLimit full(0);
+      outcome = Run({"menu"});
+    }
     EXPECT_EQ(outcome.err, report + plain_words);
     EXPECT_EQ(outcome.exit_code, kExitFailure);
     EXPECT_EQ(dir_.Read("MENU.MDF"), menu);
@@ -272,14 +276,14 @@ TEST_F(CommandLineRun, AFullDiskIsReportedWithTheStepThatWasWriting) {
   }
 }
 
-TEST_F(CommandLineRun, AWorkFileThatCannotBeWrittenIsReportedAt130) {
+TEST_F(CommandLineRun, AWorkFileThatCannotBeMadeIsReportedAt130AndNothingChanges) {
   dir_.Write("MENU.MDF", "%T\r\n");
-  dir_.Write("MENU.WRK", "read-only work file");
-  ::chmod("MENU.WRK", 0444);
+  std::filesystem::create_directory("MENU.WRK");
   EXPECT_EQ(Run({"MENU"}).err,
             "Error  75  Occurred @ Line  130 \n"
-            "zormel: MENU.WRK: read-only to DOS (no write permission), or a directory\n");
-  EXPECT_EQ(Files(), "MENU.MDF=%T\r\n;MENU.WRK=read-only work file;");
+            "zormel: MENU.WRK: " +
+                std::string(std::strerror(EISDIR)) + "\n");
+  EXPECT_EQ(Files(), "MENU.MDF=%T\r\n;MENU.WRK=<DIR>;");
 }
 
 // What is left when the replacement fails: never a file written over, the new text always kept
@@ -300,7 +304,7 @@ TEST_F(CommandLineRun, FailuresOfTheReplacementEndInTheFatalReportAndLoseNothing
   const Case cases[] = {
       {"read-only menu file beside a backup", true, true, 0, 0,
        "File already exists in line 16000 of module ZORMEL   at address 3E80:003A",
-       "read-only to DOS (no write permission), or a directory",
+       "read-only to DOS (no write permission), or no regular file (a directory, FIFO or device)",
        "MENU.###=backup;MENU.MDF=" + old_text + ";MENU.WRK=" + new_text + ";"},
       {"rename of the work file fails after the delete", true, false, 1, EIO,
        "File not found in line 16000 of module ZORMEL   at address 3E80:0035", std::strerror(EIO),

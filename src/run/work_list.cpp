@@ -5,6 +5,7 @@
 #include "rewrite/channel_numbers.hpp"
 #include "rewrite/textfile/text_ops.hpp"
 #include "run/boxes.hpp"
+#include "run/directory_listing.hpp"
 #include "run/file_list.hpp"
 #include "run/program.hpp"
 
@@ -27,6 +28,9 @@ std::optional<std::string> ListedMenuName(std::string_view line) {
 
 Step Program::ReadWorkList() {
   auto& channels = services_.channels;
+  // Without an interpreter the program lists the directory itself; that listing is part of the
+  // work list, so its failures are too.
+  if (!services_.comspec) WriteDirectoryListing(channels);
   channels.OpenForReading(kWorkListName, rewrite::kReadChannel);
   while (!channels.AtEndOfFile(rewrite::kReadChannel)) {
     state_.LineText = channels.ReadTextLine(rewrite::kReadChannel);

@@ -20,6 +20,10 @@ struct Cell {
 inline constexpr int Foreground(std::uint8_t attribute) { return attribute & 0x0F; }
 inline constexpr int Background(std::uint8_t attribute) { return (attribute >> 4) & 0x07; }
 inline constexpr bool Blinks(std::uint8_t attribute) { return (attribute & 0x80) != 0; }
+// Codes whose glyph is a blank: only the background of such a cell can be seen.
+inline constexpr bool IsBlank(std::uint8_t code) {
+  return code == 0 || code == ' ' || code == 0xFF;
+}
 
 // The 80 x 25 grid of cells and nothing else: no cursor, no terminal.
 class CellScreen {

@@ -4,7 +4,9 @@
 #include <locale.h>
 
 #include <array>
-#include <cstring>
+#include <cctype>
+#include <cstdlib>
+#include <string>
 
 namespace zormel::screen {
 namespace {
@@ -102,16 +104,43 @@ constexpr std::array<char, 256> kAsciiGlyphs = [] {
   return glyphs;
 }();
 
+bool NamesUtf8(std::string_view codeset) {
+  std::string letters;
+  for (const char c : codeset) {
+    if (c == '-' || c == '_') continue;
+    letters += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return letters == "utf8";
+}
+
+bool LocaleNameSaysUtf8(std::string_view name) {
+  // language[_territory][.codeset][@modifier]
+  const std::size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return false;
+  std::string_view codeset = name.substr(dot + 1);
+  codeset = codeset.substr(0, codeset.find('@'));
+  return NamesUtf8(codeset);
+}
+
 }  // namespace
 
 GlyphSet GlyphSetOfLocale() {
   // A locale object of our own, so the process-wide locale the rest of the program relies on
   // for its byte-wise text operations stays "C".
   locale_t user_locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
-  if (user_locale == static_cast<locale_t>(nullptr)) return GlyphSet::kAscii;
+  if (user_locale == static_cast<locale_t>(nullptr)) {
+    // Named but not installed here (a login from a machine that has it): the terminal still
+    // shows what the name says.
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+      const char* name = std::getenv(variable);
+      if (name != nullptr && *name != '\0') {
+        return LocaleNameSaysUtf8(name) ? GlyphSet::kUtf8 : GlyphSet::kAscii;
+      }
+    }
+    return GlyphSet::kAscii;
+  }
   const char* codeset = nl_langinfo_l(CODESET, user_locale);
-  const bool utf8 = codeset != nullptr &&
-                    (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+  const bool utf8 = codeset != nullptr && NamesUtf8(codeset);
   freelocale(user_locale);
   return utf8 ? GlyphSet::kUtf8 : GlyphSet::kAscii;
 }

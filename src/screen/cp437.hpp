@@ -10,8 +10,9 @@ namespace zormel::screen {
 // one readable ASCII character each where the terminal cannot show UTF-8.
 enum class GlyphSet { kUtf8, kAscii };
 
-// kUtf8 when the user's locale (LC_ALL, LC_CTYPE, LANG) uses UTF-8, else kAscii. Leaves the
-// program's own locale as it is.
+// kUtf8 when the user's locale (LC_ALL, LC_CTYPE, LANG) uses UTF-8, else kAscii; a locale
+// that is not installed counts by its name (the first of LC_ALL, LC_CTYPE and LANG that is
+// set: "en_US.UTF-8", "de_DE.utf8"). Leaves the program's own locale as it is.
 GlyphSet GlyphSetOfLocale();
 
 // The bytes that show `code` in one terminal column: its code page 437 glyph (code 0 as a

@@ -70,14 +70,36 @@ TEST(Cp437Test, CodePointsOutsideTheUpperHalfHaveNoCode) {
   }
 }
 
-TEST(Cp437Test, GlyphSetFollowsTheLocale) {
-  {
-    testing::ScopedEnvironment utf8("LC_ALL", "C.UTF-8");
-    EXPECT_EQ(GlyphSetOfLocale(), GlyphSet::kUtf8);
-  }
-  {
-    testing::ScopedEnvironment plain("LC_ALL", "C");
-    EXPECT_EQ(GlyphSetOfLocale(), GlyphSet::kAscii);
+struct LocaleCase {
+  const char* name;
+  const char* lc_all;
+  const char* lc_ctype;
+  const char* lang;
+  GlyphSet expected;
+};
+
+// The names that end in "zz" are taken to be installed nowhere.
+TEST(Cp437Test, GlyphSetFollowsTheLocaleAlsoWhenItIsNotInstalled) {
+  const LocaleCase cases[] = {
+      {"installed UTF-8", "C.UTF-8", nullptr, nullptr, GlyphSet::kUtf8},
+      {"installed plain", "C", nullptr, nullptr, GlyphSet::kAscii},
+      {"LANG names UTF-8", nullptr, nullptr, "en_ZZ.UTF-8", GlyphSet::kUtf8},
+      {"spelt utf8", nullptr, nullptr, "de_ZZ.utf8", GlyphSet::kUtf8},
+      {"with a modifier", nullptr, nullptr, "sr_ZZ.UTF-8@latin", GlyphSet::kUtf8},
+      {"LC_CTYPE before LANG", nullptr, "en_ZZ.UTF-8", "C", GlyphSet::kUtf8},
+      {"LC_ALL before the rest", "fr_ZZ.ISO-8859-1", "en_ZZ.UTF-8", "en_ZZ.UTF-8",
+       GlyphSet::kAscii},
+      {"an empty LC_ALL counts as unset", "", nullptr, "en_ZZ.UTF-8", GlyphSet::kUtf8},
+      {"another codeset", nullptr, nullptr, "en_ZZ.ISO-8859-15", GlyphSet::kAscii},
+      {"no codeset", nullptr, nullptr, "en_ZZ", GlyphSet::kAscii},
+      {"UTF-8 elsewhere in the name", nullptr, nullptr, "UTF-8_ZZ", GlyphSet::kAscii},
+  };
+  for (const LocaleCase& locale_case : cases) {
+    SCOPED_TRACE(locale_case.name);
+    const testing::ScopedEnvironment lc_all("LC_ALL", locale_case.lc_all);
+    const testing::ScopedEnvironment lc_ctype("LC_CTYPE", locale_case.lc_ctype);
+    const testing::ScopedEnvironment lang("LANG", locale_case.lang);
+    EXPECT_EQ(GlyphSetOfLocale(), locale_case.expected);
   }
 }
 

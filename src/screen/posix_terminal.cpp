@@ -9,16 +9,23 @@
 #include <cerrno>
 #include <string>
 #include <utility>
+#include <vector>
+
+#include "screen/too_small_message.hpp"
 
 namespace zormel::screen {
 namespace {
 
 constexpr char kCtrlC = '\x03';
 
-std::string TooSmallMessage(int columns, int rows) {
-  return "ZORMEL needs a terminal of at least " + std::to_string(kColumns) + " x " +
-         std::to_string(kRows) + " characters; this one has " + std::to_string(columns) + " x " +
-         std::to_string(rows) + ".";
+// Something shows on the row: a glyph, or a background other than the black of a cleared
+// screen.
+bool ShowsSomething(const CellScreen& screen, int row) {
+  for (int column = 1; column <= kColumns; ++column) {
+    const Cell& cell = screen.At(row, column);
+    if (!IsBlank(cell.code) || Background(cell.attribute) != 0) return true;
+  }
+  return false;
 }
 
 int PollTimeout(std::optional<std::chrono::steady_clock::duration> wait) {
@@ -37,7 +44,9 @@ PosixTerminal::PosixTerminal(int input_fd, int output_fd, TerminalCapabilities c
       decoder_(capabilities_.key_sequences),
       guard_(input_fd, output_fd),
       last_input_(Now()) {
-  guard_.SetRestoreBytes(capabilities_.sgr0 + capabilities_.cnorm);
+  restore_bytes_ = capabilities_.sgr0 + capabilities_.cnorm;
+  guard_.SetRestoreBytes(restore_bytes_);
+  guard_.SetTakeBackBytes(capabilities_.civis);
   Write(capabilities_.civis);
 }
 
@@ -55,7 +64,7 @@ void PosixTerminal::Present(const CellScreen& screen) {
   Draw();
 }
 
-void PosixTerminal::Beep() { Write("\a"); }
+void PosixTerminal::Beep() { Write(capabilities_.bel); }
 
 Terminal::Clock::time_point PosixTerminal::Now() { return Clock::now(); }
 
@@ -116,22 +125,36 @@ void PosixTerminal::Draw() {
   std::string bytes;
   if (size.columns < kColumns || size.rows < kRows) {
     if (message_for_ == size) return;
-    bytes = capabilities_.sgr0 + capabilities_.clear + capabilities_.CursorAddress(1, 1) +
-            TooSmallMessage(size.columns, size.rows);
+    bytes = capabilities_.sgr0 + capabilities_.clear;
+    const std::vector<std::string> lines = TooSmallMessage(size.columns, size.rows);
+    int row = 0;
+    for (const std::string& line : lines) {
+      if (++row > size.rows) break;
+      bytes += capabilities_.CursorAddress(row, 1) + line;
+    }
     message_for_ = size;
     shown_.reset();
+    // Nothing typed from now on is acted on, nor what was typed and not yet taken.
+    keys_.clear();
+    LeaveCursorAt(std::min(row + 1, size.rows));
   } else {
     bytes = writer_.Frame(*frame_, shown_ ? &*shown_ : nullptr);
     message_for_.reset();
     shown_ = frame_;
-  }
-  if (!drawn_) {
-    drawn_ = true;
-    // From now on the way out leaves the cursor on the line below the frame.
-    guard_.SetRestoreBytes(capabilities_.sgr0 + capabilities_.cnorm +
-                           capabilities_.CursorAddress(kRows, 1) + "\r\n");
+    LeaveCursorAt(ShowsSomething(*frame_, kRows) ? kRows + 1 : kRows);
   }
   Write(bytes);
+}
+
+void PosixTerminal::LeaveCursorAt(int row) {
+  // A row below the frame is reached from row 25 by a line feed, which scrolls a terminal of
+  // just 25 rows; an address beyond its last row would not.
+  std::string bytes = capabilities_.sgr0 + capabilities_.cnorm +
+                      capabilities_.CursorAddress(std::min(row, kRows), 1) +
+                      (row > kRows ? "\r\n" : "");
+  if (bytes == restore_bytes_) return;
+  restore_bytes_ = std::move(bytes);
+  guard_.SetRestoreBytes(restore_bytes_);
 }
 
 void PosixTerminal::Write(std::string_view bytes) {
@@ -155,7 +178,7 @@ void PosixTerminal::Wait(std::optional<Clock::duration> wait) {
   const int ready = poll(watched.data(), watched.size(), PollTimeout(wait));
   const TerminalGuard::Signals signals = guard_.TakeSignals();
   if (signals.interrupted) break_pressed_ = true;
-  if (signals.resized) {
+  if (signals.resized || signals.continued) {
     shown_.reset();
     message_for_.reset();
     Draw();
@@ -180,7 +203,7 @@ void PosixTerminal::DecodeKeys() {
        key = decoder_.Next(Now() - last_input_)) {
     if (key == Key{kCtrlC}) {
       break_pressed_ = true;
-    } else {
+    } else if (!message_for_) {
       keys_.push_back(std::move(key));
     }
   }

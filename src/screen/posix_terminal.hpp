@@ -16,8 +16,11 @@ namespace zormel::screen {
 // The real terminal: keys from `input_fd`, the screen on `output_fd` (both usually /dev/tty),
 // drawn on the terminal's normal screen so that the last frame stays in view after the end.
 // The cursor is hidden while it runs. A terminal smaller than 80 x 25 shows a message instead
-// of the frame until it is resized to fit; every resize redraws the whole frame. Ctrl+C and
-// SIGINT count as Ctrl+Break, and so does input that has ended (the terminal hung up).
+// of the frame until it is resized to fit, and the keys typed meanwhile are dropped, since
+// nobody could see what they would do; every resize redraws the whole frame, and so does a
+// continue after a stop (Ctrl+Z from the shell's job control, SIGTSTP). Ctrl+C and SIGINT
+// count as Ctrl+Break, also while the terminal is too small, and so does input that has
+// ended (the terminal hung up).
 class PosixTerminal final : public Terminal {
  public:
   // Takes the terminal over at once (see TerminalGuard). The size is the output's, or the
@@ -36,9 +39,10 @@ class PosixTerminal final : public Terminal {
   // Also takes in what has been typed meanwhile, so Ctrl+C counts before it is read.
   bool BreakPressed() override;
 
-  // Gives the terminal back as it was found: colours reset, cursor shown and put on the line
-  // below the last frame, modes restored, so what is written next appears on a sane
-  // terminal. Idempotent; afterwards Present draws nothing. Keys can still be read.
+  // Gives the terminal back as it was found: colours reset, cursor shown and put at the start
+  // of row 25 (below it when the frame shows something there; below the message when that is
+  // up), modes restored, so what is written next appears on a sane terminal and the frame's
+  // rows are not scrolled. Idempotent; afterwards Present draws nothing. Keys can still be read.
   void Restore() override;
 
  private:
@@ -50,6 +54,8 @@ class PosixTerminal final : public Terminal {
 
   Size WindowSize() const;
   void Draw();
+  // Keeps the way out (and the way into a stop) leaving the cursor below what is shown.
+  void LeaveCursorAt(int row);
   void Write(std::string_view bytes);
   void Wait(std::optional<Clock::duration> wait);
   void TakeInput();
@@ -64,11 +70,11 @@ class PosixTerminal final : public Terminal {
   std::optional<CellScreen> frame_;  // the last one presented
   std::optional<CellScreen> shown_;  // what the terminal shows, when it is a frame
   std::optional<Size> message_for_;  // the too-small message is up for this size
+  std::string restore_bytes_;
   std::deque<Key> keys_;
   Clock::time_point last_input_;
   bool break_pressed_ = false;
   bool input_ended_ = false;
-  bool drawn_ = false;
   bool restored_ = false;
 };
 

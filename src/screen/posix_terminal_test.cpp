@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -30,8 +31,7 @@ using testing::VtermScreen;
 // Long enough never to be reached when the key is there; only a broken terminal waits it out.
 constexpr seconds kPatience{10};
 
-const std::string kTooSmall =
-    "ZORMEL needs a terminal of at least 80 x 25 characters; this one has ";
+const std::string kTooSmall = "ZORMEL needs a terminal of at least 80 x 25 characters; this one ";
 
 TerminalCapabilities Capabilities() { return AnsiCapabilities(GlyphSet::kUtf8); }
 
@@ -221,19 +221,23 @@ TEST(PosixTerminalTest, TooSmallTerminalGetsAMessageUntilItFits) {
   VtermScreen screen(20, 70);
   PosixTerminal terminal(pty.slave(), pty.slave(), Capabilities());
   terminal.Present(Frame('A'));
-  std::string output = pty.Output();
-  EXPECT_NE(output.find(kTooSmall + "70 x 20."), std::string::npos);
-  screen.Feed(output);
-  EXPECT_EQ(screen.CharAt(1, 1), U'Z');
+  screen.Feed(pty.Output());
+  // Broken at a blank, not inside the size.
+  EXPECT_EQ(screen.RowText(1), kTooSmall + "has" + std::string(2, ' '));
+  EXPECT_EQ(screen.RowText(2), "70 x 20." + std::string(62, ' '));
 
   // A new frame while it is still too small changes nothing on the terminal.
   terminal.Present(Frame('B'));
   EXPECT_EQ(pty.Output(), "");
 
-  pty.Resize(75, 22);
+  pty.Resize(40, 22);
   raise(SIGWINCH);
   terminal.ReadKey(milliseconds(0));
-  EXPECT_NE(pty.Output().find(kTooSmall + "75 x 22."), std::string::npos);
+  screen.Resize(22, 40);
+  screen.Feed(pty.Output());
+  EXPECT_EQ(screen.RowText(1), "ZORMEL needs a terminal of at least     ");
+  EXPECT_EQ(screen.RowText(2), "80 x 25 characters; this one has        ");
+  EXPECT_EQ(screen.RowText(3), "40 x 22." + std::string(32, ' '));
 
   pty.Resize(80, 25);
   raise(SIGWINCH);
@@ -242,6 +246,130 @@ TEST(PosixTerminalTest, TooSmallTerminalGetsAMessageUntilItFits) {
   screen.Feed(pty.Output());
   ExpectShowsFrame(screen, 'B');
   EXPECT_EQ(screen.CharAt(1, 2), U' ');
+}
+
+TEST(PosixTerminalTest, KeysTypedWhileTooSmallAreDroppedButCtrlCStillBreaks) {
+  Pty pty(79, 25);
+  PosixTerminal terminal(pty.slave(), pty.slave(), Capabilities());
+  terminal.Present(Frame('A'));
+  // Ctrl+C comes behind the keys, so once it counts they have all been read.
+  pty.Type("xa\x1b[A\x03");
+  const auto give_up = std::chrono::steady_clock::now() + kPatience;
+  while (!terminal.BreakPressed() && std::chrono::steady_clock::now() < give_up) {
+    EXPECT_EQ(terminal.ReadKey(milliseconds(1)), "");
+  }
+  EXPECT_TRUE(terminal.BreakPressed());
+  EXPECT_EQ(terminal.ReadKey(milliseconds(0)), "");
+}
+
+TEST(PosixTerminalTest, TheEndLeavesTheCursorOnRow25WithoutScrolling) {
+  struct EndCase {
+    const char* name;
+    int rows;
+    bool row_25_used;
+    std::pair<int, int> cursor;
+  };
+  const EndCase cases[] = {
+      {"a terminal of 25 rows", 25, false, {25, 1}},
+      {"a taller terminal", 30, false, {25, 1}},
+      {"something shown on row 25", 30, true, {26, 1}},
+  };
+  for (const EndCase& end_case : cases) {
+    SCOPED_TRACE(end_case.name);
+    Pty pty(80, end_case.rows);
+    VtermScreen screen(end_case.rows, 80);
+    {
+      PosixTerminal terminal(pty.slave(), pty.slave(), Capabilities());
+      CellScreen frame = Frame('A');
+      frame.At(25, 80) = {' ', 0x07};
+      frame.At(1, 80) = {'Z', 0x1E};
+      if (end_case.row_25_used) frame.At(25, 3) = {'x', 0x07};
+      terminal.Present(frame);
+    }
+    screen.Feed(pty.Output());
+    EXPECT_EQ(screen.CharAt(1, 1), U'A');
+    EXPECT_EQ(screen.CharAt(1, 80), U'Z');
+    EXPECT_EQ(screen.CharAt(12, 40), U'┌');
+    EXPECT_EQ(screen.Cursor(), end_case.cursor);
+  }
+}
+
+// Reads what the terminal side writes into `screen` until `shown` holds; the bytes read.
+std::string FeedUntil(Pty& pty, VtermScreen& screen, const std::function<bool()>& shown) {
+  std::string bytes;
+  const auto give_up = std::chrono::steady_clock::now() + kPatience;
+  while (!shown() && std::chrono::steady_clock::now() < give_up) {
+    const std::string more = pty.Output();
+    screen.Feed(more);
+    bytes += more;
+  }
+  return bytes;
+}
+
+// Kills and reaps a child that a failed assertion would leave behind, stopped or waiting.
+struct ChildReaper {
+  explicit ChildReaper(pid_t pid) : child(pid) {}
+  ~ChildReaper() {
+    if (child <= 0) return;
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+  }
+  ChildReaper(const ChildReaper&) = delete;
+  ChildReaper& operator=(const ChildReaper&) = delete;
+
+  pid_t child;
+};
+
+// The terminal is held by a child of its own process group, as a shell starts a job, so that
+// SIGTSTP can stop it; the test plays the shell.
+TEST(PosixTerminalTest, StopGivesTheTerminalBackAndContinueTakesItAndRedraws) {
+  Pty pty(80, 25);
+  const termios before = ModesOf(pty.slave());
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setpgid(0, 0);
+    signal(SIGTSTP, SIG_DFL);
+    signal(SIGCONT, SIG_DFL);
+    {
+      PosixTerminal terminal(pty.slave(), pty.slave(), Capabilities());
+      terminal.Present(Frame('A'));
+      while (terminal.ReadKey(std::nullopt) != "q") {
+      }
+    }
+    _exit(0);
+  }
+  ChildReaper reaper(child);
+  VtermScreen screen(25, 80);
+  FeedUntil(pty, screen, [&] { return screen.CharAt(25, 80) == U'A'; });
+  ExpectShowsFrame(screen, 'A');
+
+  kill(child, SIGTSTP);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  ExpectSameModes(before, ModesOf(pty.slave()));
+  // Everything was written before the stop.
+  const std::string stopping = pty.Output();
+  EXPECT_TRUE(stopping.ends_with("\x1b[?25h\x1b[25;1H\r\n")) << stopping;
+
+  // What the shell writes meanwhile is drawn over when the program goes on.
+  screen.Feed(stopping + "\x1b[2J[1]+  Stopped\r\n$ fg\r\n");
+  kill(child, SIGCONT);
+  const std::string continuing =
+      FeedUntil(pty, screen, [&] { return screen.CharAt(25, 80) == U'A'; });
+  EXPECT_TRUE(continuing.starts_with("\x1b[?25l")) << continuing;
+  ExpectShowsFrame(screen, 'A');
+  EXPECT_EQ(screen.CharAt(1, 2), U' ');
+  // Raw again: no signal keys, so Ctrl+Z typed is a key, never a stop.
+  const termios held = ModesOf(pty.slave());
+  EXPECT_EQ(held.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0u);
+
+  pty.Type("q");
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  reaper.child = -1;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ExpectSameModes(before, ModesOf(pty.slave()));
 }
 
 TEST(PosixTerminalTest, ResizeRedrawsTheWholeFrame) {

@@ -1,6 +1,7 @@
 #include "screen/screen_writer.hpp"
 
 #include "screen/cp437.hpp"
+#include "screen/monochrome.hpp"
 
 namespace zormel::screen {
 namespace {
@@ -19,6 +20,25 @@ std::string TrueColour(int selector, std::uint32_t rgb) {
          std::to_string((rgb >> 8) & 0xFF) + ';' + std::to_string(rgb & 0xFF) + 'm';
 }
 
+std::uint8_t BitsOf(const Rendition& rendition) {
+  return static_cast<std::uint8_t>(int{rendition.bold} | int{rendition.underline} << 1 |
+                                   int{rendition.reverse} << 2 | int{rendition.blink} << 3);
+}
+
+Rendition RenditionOfBits(std::uint8_t bits) {
+  return {(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0, (bits & 8) != 0};
+}
+
+// A terminal that cannot blink shows the blinking cells in reverse instead, so they still
+// stand out from their neighbours.
+Rendition AsTheTerminalCan(Rendition rendition, const TerminalCapabilities& capabilities) {
+  if (rendition.blink && capabilities.blink.empty()) {
+    rendition.blink = false;
+    rendition.reverse = !rendition.reverse;
+  }
+  return rendition;
+}
+
 struct Position {
   int row;
   int column;
@@ -29,7 +49,15 @@ struct Position {
 
 ScreenWriter::ScreenWriter(const TerminalCapabilities& capabilities)
     : capabilities_(capabilities),
+      monochrome_(capabilities.Monochrome()),
       bright_by_bold_(!capabilities.true_colour && capabilities.colours < 16) {
+  if (monochrome_) {
+    for (std::size_t bits = 0; bits < renditions_.size(); ++bits) {
+      renditions_[bits] = capabilities.Attributes(
+          AsTheTerminalCan(RenditionOfBits(static_cast<std::uint8_t>(bits)), capabilities));
+    }
+    return;
+  }
   for (int colour = 0; colour < 16; ++colour) {
     const int ansi = kAnsiOfPc[colour % 8];
     if (capabilities.true_colour) {
@@ -52,6 +80,15 @@ bool ScreenWriter::ShowsBlink(std::uint8_t attribute) const {
 
 bool ScreenWriter::ShowsBold(std::uint8_t attribute) const {
   return bright_by_bold_ && Foreground(attribute) >= 8 && !capabilities_.bold.empty();
+}
+
+ScreenWriter::Pen ScreenWriter::PenOf(const Cell& cell) const {
+  return monochrome_ ? BitsOf(MonochromeRendition(cell)) : cell.attribute;
+}
+
+std::string ScreenWriter::PenChange(std::optional<Pen> from, Pen to) const {
+  if (!monochrome_) return AttributeChange(from, to);
+  return from == to ? std::string() : renditions_[to];
 }
 
 std::string ScreenWriter::AttributeChange(std::optional<std::uint8_t> from, std::uint8_t to) const {
@@ -77,7 +114,7 @@ std::string ScreenWriter::AttributeChange(std::optional<std::uint8_t> from, std:
 std::string ScreenWriter::Frame(const CellScreen& next, const CellScreen* shown) const {
   std::string bytes;
   std::optional<Position> cursor;
-  std::optional<std::uint8_t> pen;
+  std::optional<Pen> pen;
   if (shown == nullptr) {
     bytes = capabilities_.sgr0 + capabilities_.clear;
     if (!capabilities_.clear.empty()) cursor = Position{1, 1};
@@ -89,7 +126,7 @@ std::string ScreenWriter::Frame(const CellScreen& next, const CellScreen* shown)
     std::string glyphs;
     for (int column = from_column; column < to_column; ++column) {
       const Cell& cell = next.At(row, column);
-      if (cell.attribute != pen) return std::nullopt;
+      if (PenOf(cell) != pen) return std::nullopt;
       glyphs += Glyph(cell.code, capabilities_.glyph_set);
     }
     return glyphs;
@@ -109,9 +146,9 @@ std::string ScreenWriter::Frame(const CellScreen& next, const CellScreen* shown)
         }
         bytes += gap && gap->size() < address.size() ? *gap : address;
       }
-      if (pen != cell.attribute) {
-        bytes += AttributeChange(pen, cell.attribute);
-        pen = cell.attribute;
+      if (const Pen cell_pen = PenOf(cell); pen != cell_pen) {
+        bytes += PenChange(pen, cell_pen);
+        pen = cell_pen;
       }
       bytes += Glyph(cell.code, capabilities_.glyph_set);
       // After the last column the terminal's cursor waits to wrap; where it stands then

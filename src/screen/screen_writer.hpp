@@ -10,8 +10,9 @@
 
 namespace zormel::screen {
 
-// Turns cell screens into the bytes that make a terminal show them. Pure: it writes nothing
-// itself and keeps no state between frames.
+// Turns cell screens into the bytes that make a terminal show them: in colour, or in
+// monochrome (see MonochromeRendition) on a terminal without colours, where it writes no colour
+// at all. Pure: it writes nothing itself and keeps no state between frames.
 class ScreenWriter {
  public:
   explicit ScreenWriter(const TerminalCapabilities& capabilities);
@@ -24,14 +25,22 @@ class ScreenWriter {
   std::string Frame(const CellScreen& next, const CellScreen* shown) const;
 
  private:
+  // What a cell is drawn with: its attribute in colour, its rendition's bits in monochrome.
+  // Cells of one pen follow each other without any change written between them.
+  using Pen = std::uint8_t;
+
+  Pen PenOf(const Cell& cell) const;
+  std::string PenChange(std::optional<Pen> from, Pen to) const;
   std::string AttributeChange(std::optional<std::uint8_t> from, std::uint8_t to) const;
   bool ShowsBlink(std::uint8_t attribute) const;
   bool ShowsBold(std::uint8_t attribute) const;
 
   TerminalCapabilities capabilities_;
+  bool monochrome_;
   bool bright_by_bold_;
   std::array<std::string, 16> foregrounds_;
   std::array<std::string, 8> backgrounds_;
+  std::array<std::string, 16> renditions_;  // monochrome: the change to each pen
 };
 
 }  // namespace zormel::screen

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/sgr_parameters.hpp"
 #include "support/vterm_screen.hpp"
 
 namespace zormel::screen {
@@ -146,7 +147,7 @@ TEST(ScreenWriterTest, AttributesBecomeTheTerminalsColours) {
 
 // The look a cell must have on a 8 or 16-colour terminal, worked out independently of the
 // writer: ANSI numbers its colours red-green-blue, the PC blue-green-red.
-VtermScreen::Look ExpectedLook(Palette palette, char32_t glyph, std::uint8_t attribute) {
+testing::Look ExpectedLook(Palette palette, char32_t glyph, std::uint8_t attribute) {
   constexpr std::array<std::uint32_t, 8> kAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
   const int foreground = attribute & 0x0F;
   const bool bright = foreground >= 8;
@@ -158,7 +159,9 @@ VtermScreen::Look ExpectedLook(Palette palette, char32_t glyph, std::uint8_t att
           VTERM_COLOR_INDEXED,
           kAnsi[(attribute >> 4) & 7],
           (attribute & 0x80) != 0,
-          bright && palette == Palette::kEight};
+          bright && palette == Palette::kEight,
+          false,
+          false};
 }
 
 // A deterministic jumble of glyphs and attributes, blinking and bright ones among them.
@@ -228,23 +231,6 @@ TEST(ScreenWriterTest, EveryCellLooksAsItsAttributeSaysAfterFullAndPartialFrames
   }
 }
 
-TEST(ScreenWriterTest, PartialFrameLooksLikeFullRedrawInTrueColour) {
-  const ScreenWriter writer(CapabilitiesWith(Palette::kTrueColour));
-  Jumble jumble(11);
-  const CellScreen first = jumble.Screen(nullptr, 1);
-  const CellScreen second = jumble.Screen(&first, 3);
-  VtermScreen partial(kRows, kColumns);
-  partial.Feed(writer.Frame(first, nullptr) + writer.Frame(second, &first));
-  VtermScreen full(kRows, kColumns);
-  full.Feed(writer.Frame(second, nullptr));
-  for (int row = 1; row <= kRows; ++row) {
-    for (int column = 1; column <= kColumns; ++column) {
-      ASSERT_EQ(partial.LookAt(row, column), full.LookAt(row, column))
-          << "row " << row << " column " << column;
-    }
-  }
-}
-
 TEST(ScreenWriterTest, GlyphsFollowTheGlyphSet) {
   const std::vector<std::pair<GlyphSet, std::string>> cases = {
       {GlyphSet::kUtf8, "►═┌é"},
@@ -256,6 +242,97 @@ TEST(ScreenWriterTest, GlyphsFollowTheGlyphSet) {
     CellScreen next = shown;
     Write(next, 1, 1, "\x10\xCD\xDA\x82", 0x07);
     EXPECT_EQ(writer.Frame(next, &shown), "\x1b[1;1H" + std::string(kPlainPen) + glyphs);
+  }
+}
+
+struct NamedTerminal {
+  const char* name;
+  TerminalCapabilities capabilities;
+};
+
+std::vector<NamedTerminal> MonochromeTerminals() {
+  TerminalCapabilities ansi = AnsiCapabilities(GlyphSet::kUtf8);
+  ansi.colours = 0;
+  TerminalCapabilities vt100 = ansi;
+  vt100.sgr0 = "\x1b[m\x0f";
+  vt100.sgr = "\x1b[0%?%p1%p6%|%t;1%;%?%p2%t;4%;%?%p1%p3%|%t;7%;%?%p4%t;5%;m%?%p9%t\016%e\017%;";
+  TerminalCapabilities no_blink = ansi;
+  no_blink.blink.clear();
+  TerminalCapabilities under_no_color = CapabilitiesWith(Palette::kTrueColour);
+  under_no_color.colours = 0;
+  return {{"attributes one by one", ansi},
+          {"attributes through sgr", vt100},
+          {"no blink", no_blink},
+          {"true colour under NO_COLOR", under_no_color}};
+}
+
+struct Distinction {
+  const char* what;
+  Cell one;
+  Cell other;
+};
+
+// Pairs of cells of the dialogue's screens that the colour screen tells apart.
+const Distinction kDistinctions[] = {
+    {"a hot key against the text around it", {'S', 0x4B}, {'S', 0x4E}},
+    {"a typed name against the prompt", {'m', 0x4B}, {'m', 0x4E}},
+    {"the red prompt box against the blue ground", {' ', 0x4E}, {' ', 0x11}},
+    {"the green help box against the blue ground", {' ', 0x20}, {' ', 0x11}},
+    {"a cyan message box against the blue ground", {' ', 0x30}, {' ', 0x11}},
+    {"a shadow against the blue ground", {' ', 0x0E}, {' ', 0x11}},
+    {"a shadow against its box", {' ', 0x00}, {' ', 0x20}},
+    {"the key box against the help box", {' ', 0x9E}, {' ', 0x20}},
+    {"the blinking <Enter> against still text", {'E', 0x9E}, {'E', 0x0E}},
+    {"the blinking arrow against still text", {16, 0xCB}, {16, 0x4B}},
+    {"the frame against the ground", {205, 0x1E}, {205, 0x11}},
+};
+
+TEST(ScreenWriterTest, MonochromeKeepsEveryDistinctionAndWritesNoColour) {
+  for (const NamedTerminal& terminal : MonochromeTerminals()) {
+    SCOPED_TRACE(terminal.name);
+    const ScreenWriter writer(terminal.capabilities);
+    CellScreen screen = Filled(0x17);
+    int row = 1;
+    for (const Distinction& distinction : kDistinctions) {
+      screen.At(row, 1) = distinction.one;
+      screen.At(row, 3) = distinction.other;
+      ++row;
+    }
+    const std::string bytes = writer.Frame(screen, nullptr);
+    EXPECT_EQ(testing::FirstColourParameter(bytes), 0);
+    VtermScreen shown(kRows, kColumns);
+    shown.Feed(bytes);
+    row = 1;
+    for (const Distinction& distinction : kDistinctions) {
+      SCOPED_TRACE(distinction.what);
+      EXPECT_NE(shown.ShownAt(row, 1), shown.ShownAt(row, 3));
+      EXPECT_EQ(shown.CharAt(row, 1), shown.CharAt(row, 3));
+      ++row;
+    }
+  }
+}
+
+// Where the look of a cell cannot be worked out independently (true colour, monochrome), a
+// partial frame must at least give what a full one gives.
+TEST(ScreenWriterTest, PartialFrameLooksLikeFullRedrawInTrueColourAndMonochrome) {
+  std::vector<NamedTerminal> terminals = MonochromeTerminals();
+  terminals.push_back({"true colour", CapabilitiesWith(Palette::kTrueColour)});
+  for (const NamedTerminal& terminal : terminals) {
+    SCOPED_TRACE(terminal.name);
+    const ScreenWriter writer(terminal.capabilities);
+    Jumble jumble(11);
+    const CellScreen first = jumble.Screen(nullptr, 1);
+    const CellScreen second = jumble.Screen(&first, 3);
+    VtermScreen partial(kRows, kColumns);
+    partial.Feed(writer.Frame(first, nullptr) + writer.Frame(second, &first));
+    VtermScreen full(kRows, kColumns);
+    full.Feed(writer.Frame(second, nullptr));
+    for (int row = 1; row <= kRows; ++row) {
+      for (int column = 1; column <= kColumns; ++column) {
+        ASSERT_EQ(partial.LookAt(row, column), full.LookAt(row, column))
+            << "row " << row << " column " << column;
+      }
+    }
   }
 }
 

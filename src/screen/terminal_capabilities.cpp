@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "screen/terminfo_entry.hpp"
 #include "screen/terminfo_keys.hpp"
 
 namespace zormel::screen {
@@ -21,15 +22,6 @@ std::string Expand(const std::string& capability, int first, int second = 0) {
   return expanded != nullptr ? expanded : "";
 }
 
-// A string capability of the entry set up last, "" when absent or not a string.
-std::string TerminfoString(const char* name) {
-  const char* value = tigetstr(name);
-  // terminfo answers (char*)-1 for a name that is not a string capability.
-  // NOLINTNEXTLINE(performance-no-int-to-ptr): that sentinel is the library's, not ours.
-  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
-  return value;
-}
-
 bool ColourTermSaysTrueColour() {
   const char* colour_term = std::getenv("COLORTERM");
   if (colour_term == nullptr) return false;
@@ -37,10 +29,22 @@ bool ColourTermSaysTrueColour() {
   return value == "truecolor" || value == "24bit";
 }
 
-std::vector<KeySequence> TerminfoKeySequences() {
+// https://no-color.org: set and not empty.
+bool NoColourAskedFor() {
+  const char* no_colour = std::getenv("NO_COLOR");
+  return no_colour != nullptr && *no_colour != '\0';
+}
+
+UnsuitableTerminal CannotMoveTheCursor(std::string_view name) {
+  return UnsuitableTerminal("the terminal type \"" + std::string(name) +
+                            "\" cannot move the cursor, and the full-screen dialogue needs a "
+                            "screen terminal");
+}
+
+std::vector<KeySequence> TerminfoKeySequences(const TerminfoEntry& entry) {
   std::vector<KeySequence> sequences;
   for (const TerminfoKey& terminfo_key : kTerminfoKeys) {
-    std::string bytes = TerminfoString(terminfo_key.name);
+    std::string bytes = entry.String(terminfo_key.name);
     if (!bytes.empty()) {
       sequences.push_back(
           {std::move(bytes), PcKey(terminfo_key.physical_key, terminfo_key.modifiers)});
@@ -49,18 +53,70 @@ std::vector<KeySequence> TerminfoKeySequences() {
   return sequences;
 }
 
+TerminalCapabilities TerminfoCapabilities(std::shared_ptr<const TerminfoEntry> entry,
+                                          std::string_view name) {
+  TerminalCapabilities capabilities;
+  capabilities.cup = entry->String("cup");
+  if (capabilities.cup.empty()) throw CannotMoveTheCursor(name);
+  auto ready = [&entry](const char* capability) {
+    return entry->Padded(entry->String(capability));
+  };
+  capabilities.clear = ready("clear");
+  capabilities.sgr0 = ready("sgr0");
+  capabilities.sgr = entry->String("sgr");
+  capabilities.setaf = entry->String("setaf");
+  capabilities.setab = entry->String("setab");
+  capabilities.blink = ready("blink");
+  capabilities.bold = ready("bold");
+  capabilities.reverse = ready("rev");
+  if (capabilities.reverse.empty()) capabilities.reverse = ready("smso");
+  capabilities.underline = ready("smul");
+  capabilities.civis = ready("civis");
+  capabilities.cnorm = ready("cnorm");
+  capabilities.bel = ready("bel");
+  capabilities.colours = capabilities.setaf.empty() || capabilities.setab.empty()
+                             ? 0
+                             : std::max(0, entry->Number("colors"));
+  capabilities.key_sequences = TerminfoKeySequences(*entry);
+  capabilities.terminfo = std::move(entry);
+  return capabilities;
+}
+
 }  // namespace
 
+std::string TerminalCapabilities::Padded(const std::string& expanded) const {
+  return terminfo ? terminfo->Padded(expanded) : expanded;
+}
+
 std::string TerminalCapabilities::CursorAddress(int row, int column) const {
-  return Expand(cup, row - 1, column - 1);
+  return Padded(Expand(cup, row - 1, column - 1));
 }
 
 std::string TerminalCapabilities::ForegroundColour(int ansi_colour) const {
-  return Expand(setaf, ansi_colour);
+  return Padded(Expand(setaf, ansi_colour));
 }
 
 std::string TerminalCapabilities::BackgroundColour(int ansi_colour) const {
-  return Expand(setab, ansi_colour);
+  return Padded(Expand(setab, ansi_colour));
+}
+
+std::string TerminalCapabilities::Attributes(const Rendition& rendition) const {
+  const bool bold_on = rendition.bold && !bold.empty();
+  const bool underline_on = rendition.underline && !underline.empty();
+  const bool reverse_on = rendition.reverse && !reverse.empty();
+  const bool blink_on = rendition.blink && !blink.empty();
+  if (!sgr.empty()) {
+    // standout, underline, reverse, blink, dim, bold, invisible, protected, alternate charset
+    const char* expanded = tiparm(sgr.c_str(), 0, int{underline_on}, int{reverse_on}, int{blink_on},
+                                  0, int{bold_on}, 0, 0, 0);
+    if (expanded != nullptr) return Padded(expanded);
+  }
+  std::string bytes = sgr0;
+  if (bold_on) bytes += bold;
+  if (underline_on) bytes += underline;
+  if (reverse_on) bytes += reverse;
+  if (blink_on) bytes += blink;
+  return bytes;
 }
 
 TerminalCapabilities AnsiCapabilities(GlyphSet glyph_set) {
@@ -72,6 +128,8 @@ TerminalCapabilities AnsiCapabilities(GlyphSet glyph_set) {
   ansi.setab = "\x1b[4%p1%dm";
   ansi.blink = "\x1b[5m";
   ansi.bold = "\x1b[1m";
+  ansi.reverse = "\x1b[7m";
+  ansi.underline = "\x1b[4m";
   ansi.civis = "\x1b[?25l";
   ansi.cnorm = "\x1b[?25h";
   ansi.colours = 8;
@@ -81,25 +139,16 @@ TerminalCapabilities AnsiCapabilities(GlyphSet glyph_set) {
 
 TerminalCapabilities CapabilitiesOf(int fd) {
   const GlyphSet glyph_set = GlyphSetOfLocale();
-  TerminalCapabilities capabilities = AnsiCapabilities(glyph_set);
-  int error = 0;
-  if (setupterm(nullptr, fd, &error) == OK) {
-    if (std::string cup = TerminfoString("cup"); !cup.empty()) {
-      capabilities.cup = std::move(cup);
-      capabilities.clear = TerminfoString("clear");
-      capabilities.sgr0 = TerminfoString("sgr0");
-      capabilities.setaf = TerminfoString("setaf");
-      capabilities.setab = TerminfoString("setab");
-      capabilities.blink = TerminfoString("blink");
-      capabilities.bold = TerminfoString("bold");
-      capabilities.civis = TerminfoString("civis");
-      capabilities.cnorm = TerminfoString("cnorm");
-      capabilities.colours = std::max(0, tigetnum("colors"));
-      capabilities.key_sequences = TerminfoKeySequences();
-    }
-    del_curterm(cur_term);
-  }
+  const char* term = std::getenv("TERM");
+  const std::string name = term != nullptr ? term : "";
+  // Refused by its name too, where terminfo does not know it: "dumb" says what it is.
+  if (name == "dumb") throw CannotMoveTheCursor(name);
+  std::shared_ptr<const TerminfoEntry> entry = TerminfoEntry::Load(name, fd);
+  TerminalCapabilities capabilities =
+      entry ? TerminfoCapabilities(std::move(entry), name) : AnsiCapabilities(glyph_set);
+  capabilities.glyph_set = glyph_set;
   capabilities.true_colour = ColourTermSaysTrueColour();
+  if (NoColourAskedFor()) capabilities.colours = 0;
   return capabilities;
 }
 

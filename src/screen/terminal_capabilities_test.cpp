@@ -3,15 +3,26 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 
 #include "support/pty.hpp"
 #include "support/scoped_environment.hpp"
+#include "support/temp_dir.hpp"
 
 namespace zormel::screen {
 namespace {
 
 using testing::Pty;
 using testing::ScopedEnvironment;
+using testing::TempDir;
+
+// What a string becomes on the terminal: its bytes, pad characters (NUL) left out.
+std::string WithoutPadding(std::string bytes) {
+  std::erase(bytes, '\0');
+  return bytes;
+}
 
 bool HasSequence(const TerminalCapabilities& capabilities, std::string_view bytes, const Key& key) {
   return std::any_of(
@@ -55,6 +66,98 @@ TEST(TerminalCapabilitiesTest, TrueColourWhenColorTermSaysSo) {
     SCOPED_TRACE(colour_term != nullptr ? colour_term : "COLORTERM unset");
     const ScopedEnvironment environment("COLORTERM", colour_term);
     EXPECT_EQ(CapabilitiesOf(pty.slave()).true_colour, true_colour);
+  }
+}
+
+TEST(TerminalCapabilitiesTest, PaddingIsCarriedOutNeverWrittenAsText) {
+  const Pty pty(80, 25);
+  const ScopedEnvironment term("TERM", "vt100");
+  const TerminalCapabilities capabilities = CapabilitiesOf(pty.slave());
+  const std::pair<std::string, std::string> cases[] = {
+      {capabilities.CursorAddress(3, 7), "\x1b[3;7H"},
+      {capabilities.clear, "\x1b[H\x1b[J"},
+      {capabilities.sgr0, "\x1b[m\x0f"},
+      {capabilities.bold, "\x1b[1m"},
+      {capabilities.blink, "\x1b[5m"},
+      {capabilities.reverse, "\x1b[7m"},
+      {capabilities.underline, "\x1b[4m"},
+      {capabilities.Attributes({.bold = true, .underline = true, .reverse = true, .blink = true}),
+       "\x1b[0;1;4;7;5m\x0f"},
+      {capabilities.Attributes({}), "\x1b[0m\x0f"},
+  };
+  for (const auto& [bytes, shown] : cases) {
+    SCOPED_TRACE(shown);
+    EXPECT_EQ(bytes.find("$<"), std::string::npos);
+    EXPECT_EQ(WithoutPadding(bytes), shown);
+  }
+  // vt100 asks for 5 ms after a cursor address: the pad characters that take that long.
+  EXPECT_GT(capabilities.CursorAddress(3, 7).size(), std::string("\x1b[3;7H").size());
+}
+
+TEST(TerminalCapabilitiesTest, AttributesWithoutSgrComeOneByOne) {
+  const TerminalCapabilities ansi = AnsiCapabilities(GlyphSet::kUtf8);
+  EXPECT_EQ(ansi.Attributes({.bold = true, .underline = true, .reverse = true, .blink = true}),
+            "\x1b[0m\x1b[1m\x1b[4m\x1b[7m\x1b[5m");
+  EXPECT_EQ(ansi.Attributes({.reverse = true}), "\x1b[0m\x1b[7m");
+  TerminalCapabilities without_blink = ansi;
+  without_blink.blink.clear();
+  EXPECT_EQ(without_blink.Attributes({.blink = true}), "\x1b[0m");
+}
+
+struct ColourCase {
+  const char* term;
+  const char* no_colour;
+  int colours;
+};
+
+TEST(TerminalCapabilitiesTest, MonochromeWithoutColoursOrUnderNoColor) {
+  const Pty pty(80, 25);
+  const ColourCase cases[] = {
+      {"xterm-256color", nullptr, 256},
+      {"xterm-256color", "", 256},
+      {"xterm-256color", "1", 0},
+      {"linux", nullptr, 8},
+      {"screen", nullptr, 8},
+      {"vt100", nullptr, 0},
+      {"vt220", nullptr, 0},
+  };
+  for (const ColourCase& colour_case : cases) {
+    SCOPED_TRACE(std::string(colour_case.term) + " NO_COLOR=" +
+                 (colour_case.no_colour != nullptr ? colour_case.no_colour : "(unset)"));
+    const ScopedEnvironment term("TERM", colour_case.term);
+    const ScopedEnvironment no_colour("NO_COLOR", colour_case.no_colour);
+    const TerminalCapabilities capabilities = CapabilitiesOf(pty.slave());
+    EXPECT_EQ(capabilities.colours, colour_case.colours);
+    EXPECT_EQ(capabilities.Monochrome(), colour_case.colours < 8);
+  }
+}
+
+// A terminfo entry of our own, compiled into a directory that TERMINFO points at.
+void CompileEntry(const TempDir& dir, const std::string& source) {
+  dir.Write("entry.src", source);
+  const std::string command = "tic -x -o '" + (dir.path() / "terminfo").string() + "' '" +
+                              (dir.path() / "entry.src").string() + "' 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+}
+
+TEST(TerminalCapabilitiesTest, TerminalsThatCannotMoveTheCursorAreRefusedByName) {
+  const TempDir dir;
+  ASSERT_NO_FATAL_FAILURE(CompileEntry(
+      dir, "zormel-teletype|a printing terminal,\n\tcols#80, bel=^G, cr=\\r, ind=\\n,\n"));
+  const ScopedEnvironment terminfo("TERMINFO", (dir.path() / "terminfo").c_str());
+  const Pty pty(80, 25);
+  for (const char* name : {"dumb", "zormel-teletype"}) {
+    SCOPED_TRACE(name);
+    const ScopedEnvironment term("TERM", name);
+    try {
+      CapabilitiesOf(pty.slave());
+      ADD_FAILURE() << "not refused";
+    } catch (const UnsuitableTerminal& refusal) {
+      EXPECT_EQ(std::string(refusal.what()),
+                std::string("the terminal type \"") + name +
+                    "\" cannot move the cursor, and the full-screen dialogue needs a screen "
+                    "terminal");
+    }
   }
 }
 

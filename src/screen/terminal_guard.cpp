@@ -17,8 +17,8 @@ namespace {
 
 constexpr std::array kEndingSignals = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
                                        SIGBUS,  SIGFPE, SIGILL,  SIGABRT};
-constexpr std::array kNotedSignals = {SIGINT, SIGWINCH};
-constexpr std::size_t kSignalCount = kEndingSignals.size() + kNotedSignals.size();
+constexpr std::array kNotedSignals = {SIGINT, SIGWINCH, SIGCONT};
+constexpr std::size_t kSignalCount = kEndingSignals.size() + kNotedSignals.size() + 1;
 
 // Everything the signal handlers need, in static storage they can use without allocating.
 struct HeldTerminal {
@@ -26,8 +26,11 @@ struct HeldTerminal {
   int output_fd = -1;
   int wake_fd = -1;
   termios saved{};
+  termios raw{};
   std::array<char, TerminalGuard::kMaxRestoreBytes> restore_bytes{};
   std::size_t restore_length = 0;
+  std::array<char, TerminalGuard::kMaxRestoreBytes> take_back_bytes{};
+  std::size_t take_back_length = 0;
   std::array<int, kSignalCount> signals{};
   std::array<struct sigaction, kSignalCount> previous_actions{};
   std::size_t installed = 0;
@@ -37,6 +40,8 @@ HeldTerminal g_held;
 bool g_active = false;
 volatile std::sig_atomic_t g_interrupted = 0;
 volatile std::sig_atomic_t g_resized = 0;
+volatile std::sig_atomic_t g_continued = 0;
+volatile std::sig_atomic_t g_times_taken_again = 0;
 
 // Async-signal-safe.
 void WriteFully(int fd, const char* bytes, std::size_t size) {
@@ -55,6 +60,20 @@ void PutTerminalBack() {
   tcsetattr(g_held.input_fd, TCSANOW, &g_held.saved);
 }
 
+void Wake() {
+  const char wake = 0;
+  [[maybe_unused]] const ssize_t ignored = write(g_held.wake_fd, &wake, 1);
+}
+
+// Async-signal-safe.
+void TakeTerminalAgain() {
+  tcsetattr(g_held.input_fd, TCSANOW, &g_held.raw);
+  WriteFully(g_held.output_fd, g_held.take_back_bytes.data(), g_held.take_back_length);
+  g_continued = 1;
+  g_times_taken_again = g_times_taken_again + 1;
+  Wake();
+}
+
 void OnEndingSignal(int signal_number) {
   const int saved_errno = errno;
   PutTerminalBack();
@@ -68,11 +87,37 @@ void OnNotedSignal(int signal_number) {
   const int saved_errno = errno;
   if (signal_number == SIGINT) {
     g_interrupted = 1;
-  } else {
+    Wake();
+  } else if (signal_number == SIGWINCH) {
     g_resized = 1;
+    Wake();
+  } else {
+    // Also after a SIGSTOP, which gave us no chance to hand the terminal back.
+    TakeTerminalAgain();
   }
-  const char wake = 0;
-  [[maybe_unused]] const ssize_t ignored = write(g_held.wake_fd, &wake, 1);
+  errno = saved_errno;
+}
+
+// The shell gets its terminal back before we stop; SIGCONT takes it again.
+void OnStop(int signal_number) {
+  const int saved_errno = errno;
+  PutTerminalBack();
+  struct sigaction stop {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  struct sigaction ours {};
+  sigaction(signal_number, &stop, &ours);
+  sigset_t unblocked;
+  sigemptyset(&unblocked);
+  sigaddset(&unblocked, signal_number);
+  sigprocmask(SIG_UNBLOCK, &unblocked, nullptr);
+  // Stops here until SIGCONT, whose handler takes the terminal again before raise returns. A
+  // process group without a shell to continue it is not stopped at all; then nobody else
+  // takes the terminal again.
+  const std::sig_atomic_t taken_before = g_times_taken_again;
+  raise(signal_number);
+  sigaction(signal_number, &ours, nullptr);
+  if (g_times_taken_again == taken_before) TakeTerminalAgain();
   errno = saved_errno;
 }
 
@@ -84,6 +129,7 @@ class SignalBlock {
     sigemptyset(&blocked);
     for (int signal_number : kEndingSignals) sigaddset(&blocked, signal_number);
     for (int signal_number : kNotedSignals) sigaddset(&blocked, signal_number);
+    sigaddset(&blocked, SIGTSTP);
     pthread_sigmask(SIG_BLOCK, &blocked, &previous_);
   }
   ~SignalBlock() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
@@ -140,8 +186,11 @@ TerminalGuard::TerminalGuard(int input_fd, int output_fd) {
   g_held.saved = saved;
   g_interrupted = 0;
   g_resized = 0;
+  g_held.raw = raw;
+  g_continued = 0;
   for (int signal_number : kEndingSignals) Install(signal_number, OnEndingSignal, SA_RESETHAND);
   for (int signal_number : kNotedSignals) Install(signal_number, OnNotedSignal, SA_RESTART);
+  Install(SIGTSTP, OnStop, SA_RESTART);
   g_active = true;
 }
 
@@ -156,6 +205,13 @@ void TerminalGuard::SetRestoreBytes(std::string_view bytes) {
   SignalBlock block;
   std::memcpy(g_held.restore_bytes.data(), bytes.data(), bytes.size());
   g_held.restore_length = bytes.size();
+}
+
+void TerminalGuard::SetTakeBackBytes(std::string_view bytes) {
+  if (bytes.size() > kMaxRestoreBytes) throw std::length_error("take-back bytes too long");
+  SignalBlock block;
+  std::memcpy(g_held.take_back_bytes.data(), bytes.data(), bytes.size());
+  g_held.take_back_length = bytes.size();
 }
 
 void TerminalGuard::Restore() {
@@ -175,9 +231,10 @@ TerminalGuard::Signals TerminalGuard::TakeSignals() {
   std::array<char, 64> drained{};
   while (read(wake_read_fd_, drained.data(), drained.size()) > 0) {
   }
-  const Signals signals{g_interrupted != 0, g_resized != 0};
+  const Signals signals{g_interrupted != 0, g_resized != 0, g_continued != 0};
   g_interrupted = 0;
   g_resized = 0;
+  g_continued = 0;
   return signals;
 }
 

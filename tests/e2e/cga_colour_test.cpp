@@ -1,5 +1,5 @@
 // The harness's reading of colours: a test of the screen is only as good as this.
-#include "e2e/cga_colour.hpp"
+#include "support/cga_colour.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "support/case_name.hpp"
 
-namespace zormel::e2e {
+namespace zormel::testing {
 namespace {
 
 struct ColourCase {
@@ -57,4 +57,4 @@ INSTANTIATE_TEST_SUITE_P(
     zormel::testing::CaseName{});
 
 }  // namespace
-}  // namespace zormel::e2e
+}  // namespace zormel::testing

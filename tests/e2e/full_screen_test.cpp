@@ -161,8 +161,9 @@ TEST_P(EndingSignalTest, GivesTheTerminalBackAndDiesOfTheSignal) {
   ASSERT_NO_FATAL_FAILURE(StartAtMainPrompt());
   session().Signal(GetParam().signal_number);
   ExpectEndsWith(128 + GetParam().signal_number);
-  // The cursor went below the last row, which scrolled the screen up by one.
-  EXPECT_TRUE(session().WaitForText(8, 18, kMainPrompt)) << session().ScreenText();
+  // Nothing scrolled: the cursor waits at the start of row 25, below the last screen.
+  ExpectScreenShows(session(), MainPromptScreen());
+  EXPECT_EQ(session().Cursor(), std::make_pair(25, 1));
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndingSignalTest,
@@ -184,6 +185,22 @@ TEST_F(FullScreenTest, CtrlCAtTheMainPromptBreaksOffWith130) {
     session().Type("x");
   }
   ExpectEndsWith(130);
+}
+
+TEST_F(FullScreenTest, GeneralReportStaysOnRow3OfTheBlankScreen) {
+  // A command interpreter that cannot be started fails the listing of an All run with error 5.
+  session_.emplace(SessionOptions{.arguments = {},
+                                  .working_directory = dir_.path(),
+                                  .environment = {{"COMSPEC", "/nonexistent/command"}}});
+  ASSERT_TRUE(session().WaitForText(20, 64, "<Enter>")) << session().ScreenText();
+  session().Type("\r");
+  ASSERT_TRUE(session().WaitForText(9, 18, kMainPrompt)) << session().ScreenText();
+  session().Type("a");
+  ExpectEndsWith(1);
+  EXPECT_TRUE(session().WaitForText(3, 1, "Error  5  Occurred @ Line  50 "))
+      << session().ScreenText();
+  EXPECT_EQ(session().RowText(2), std::string(80, ' '));
+  EXPECT_EQ(session().Cursor(), std::make_pair(25, 1));
 }
 
 TEST_F(FullScreenTest, SelectiveRewritesTheTypedMenuAndKeepsTheOriginal) {

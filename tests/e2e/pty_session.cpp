@@ -14,8 +14,6 @@
 #include <system_error>
 #include <utility>
 
-#include "e2e/cga_colour.hpp"
-
 extern char** environ;
 
 namespace zormel::e2e {
@@ -56,48 +54,66 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
   return pointers;
 }
 
-void AppendUtf8(std::string& out, char32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
-
-std::size_t CodePoints(std::string_view utf8) {
-  std::size_t count = 0;
-  for (const char byte : utf8) {
-    if ((static_cast<unsigned char>(byte) & 0xC0) != 0x80) ++count;
-  }
-  return count;
-}
-
-// Only async-signal-safe calls: the test process has threads.
-[[noreturn]] void BecomeProgram(int terminal, const char* directory, char** argv, char** envp) {
-  ::setsid();
-  ::ioctl(terminal, TIOCSCTTY, 0);
-  for (int fd = 0; fd <= 2; ++fd) ::dup2(terminal, fd);
-  if (terminal > 2) ::close(terminal);
+void DefaultSignals() {
   struct sigaction plain {};
   plain.sa_handler = SIG_DFL;
   for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
     ::sigaction(signal_number, &plain, nullptr);
   }
-  sigset_t none;
-  ::sigemptyset(&none);
-  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+void MaskSignals(bool all) {
+  sigset_t mask;
+  if (all) {
+    ::sigfillset(&mask);
+  } else {
+    ::sigemptyset(&mask);
+  }
+  ::sigprocmask(SIG_SETMASK, &mask, nullptr);
+}
+
+// Only async-signal-safe calls: the test process has threads.
+[[noreturn]] void BecomeProgram(int terminal, const char* directory, char** argv, char** envp) {
+  // Its own process group in the foreground of the terminal, as a shell's job.
+  ::setpgid(0, 0);
+  ::tcsetpgrp(terminal, ::getpid());  // allowed from the background while SIGTTOU is blocked
+  for (int fd = 0; fd <= 2; ++fd) ::dup2(terminal, fd);
+  if (terminal > 2) ::close(terminal);
+  DefaultSignals();
+  MaskSignals(false);
   if (::chdir(directory) == 0) ::execve(argv[0], argv, envp);
   ::_exit(127);
+}
+
+// Plays the user's shell: leads the terminal's session and starts the program as a job of
+// its own, so that job control treats it as it would at a real prompt (a stop in a process
+// group without a shell to continue it would be ignored). Tells `reports` the program's pid,
+// then an 'S' whenever it stops; ends as the program ends, 128 + the signal for a signal.
+[[noreturn]] void BecomeShell(int terminal, int reports, const char* directory, char** argv,
+                              char** envp) {
+  MaskSignals(true);
+  ::setsid();
+  ::ioctl(terminal, TIOCSCTTY, 0);
+  const pid_t program = ::fork();
+  if (program == 0) {
+    ::close(reports);
+    BecomeProgram(terminal, directory, argv, envp);
+  }
+  ::close(terminal);
+  if (program < 0) ::_exit(126);
+  ::setpgid(program, program);
+  const ssize_t told = ::write(reports, &program, sizeof program);
+  static_cast<void>(told);
+  for (;;) {
+    int status = 0;
+    if (::waitpid(program, &status, WUNTRACED) != program) ::_exit(126);
+    if (WIFSTOPPED(status)) {
+      const ssize_t stopped = ::write(reports, "S", 1);
+      static_cast<void>(stopped);
+    } else {
+      ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+    }
+  }
 }
 
 void WriteAll(int fd, std::string_view bytes) {
@@ -109,16 +125,12 @@ void WriteAll(int fd, std::string_view bytes) {
   }
 }
 
-// The emulator's answers to the program's queries (cursor position, device attributes).
-void AnswerProgram(const char* bytes, std::size_t length, void* master) {
-  const int fd = *static_cast<int*>(master);
-  const ssize_t ignored = ::write(fd, bytes, length);
-  static_cast<void>(ignored);
-}
-
 }  // namespace
 
-PtySession::PtySession(SessionOptions options) : rows_(options.rows), columns_(options.columns) {
+using testing::AppendUtf8;
+using testing::CodePoints;
+
+PtySession::PtySession(SessionOptions options) : screen_(options.rows, options.columns) {
   std::vector<std::string> arguments = {ZORMEL_BINARY};
   arguments.insert(arguments.end(), options.arguments.begin(), options.arguments.end());
   std::vector<std::string> environment = ChildEnvironment(options.environment);
@@ -129,8 +141,8 @@ PtySession::PtySession(SessionOptions options) : rows_(options.rows), columns_(o
                                     : options.working_directory.string();
 
   winsize size{};
-  size.ws_col = static_cast<unsigned short>(columns_);
-  size.ws_row = static_cast<unsigned short>(rows_);
+  size.ws_col = static_cast<unsigned short>(options.columns);
+  size.ws_row = static_cast<unsigned short>(options.rows);
   int terminal = -1;
   if (::openpty(&master_, &terminal, nullptr, nullptr, &size) != 0) {
     throw std::system_error(errno, std::generic_category(), "openpty");
@@ -138,38 +150,46 @@ PtySession::PtySession(SessionOptions options) : rows_(options.rows), columns_(o
   ::fcntl(master_, F_SETFD, FD_CLOEXEC);
   ::tcgetattr(master_, &modes_at_start_);
 
+  std::array<int, 2> reports{};
+  if (::pipe2(reports.data(), O_CLOEXEC) != 0) {
+    throw std::system_error(errno, std::generic_category(), "pipe2");
+  }
   child_ = ::fork();
-  if (child_ == 0) BecomeProgram(terminal, directory.c_str(), argv.data(), envp.data());
+  if (child_ == 0) {
+    ::close(reports[0]);
+    BecomeShell(terminal, reports[1], directory.c_str(), argv.data(), envp.data());
+  }
   const int fork_error = errno;
   // Only the program holds the terminal side now, so its end is seen as the end of the output.
   ::close(terminal);
+  ::close(reports[1]);
+  reports_ = reports[0];
   if (child_ < 0) {
     ::close(master_);
+    ::close(reports_);
     throw std::system_error(fork_error, std::generic_category(), "fork");
   }
+  if (::read(reports_, &program_, sizeof program_) != sizeof program_) program_ = child_;
 
-  vterm_ = vterm_new(rows_, columns_);
-  vterm_set_utf8(vterm_, 1);
-  vterm_output_set_callback(vterm_, AnswerProgram, &master_);
-  screen_ = vterm_obtain_screen(vterm_);
-  vterm_screen_reset(screen_, 1);
+  screen_.AnswerTo(master_);
   reader_ = std::thread([this] { ReadOutput(); });
 }
 
 PtySession::~PtySession() {
   if (!Ended()) {
     // The program and anything it started share its process group.
-    ::kill(-child_, SIGKILL);
+    ::kill(-program_, SIGKILL);
+    ::kill(child_, SIGKILL);
     int status = 0;
     ::waitpid(child_, &status, 0);
   }
+  ::close(reports_);
   {
     const std::lock_guard lock(mutex_);
     stopping_ = true;
   }
   reader_.join();
   ::close(master_);
-  vterm_free(vterm_);
 }
 
 void PtySession::ReadOutput() {
@@ -192,7 +212,7 @@ void PtySession::ReadOutput() {
       return;
     }
     output_.append(chunk.data(), static_cast<std::size_t>(count));
-    vterm_input_write(vterm_, chunk.data(), static_cast<std::size_t>(count));
+    screen_.Feed({chunk.data(), static_cast<std::size_t>(count)});
     ++arrivals_;
     output_arrived_.notify_all();
   }
@@ -206,9 +226,12 @@ void PtySession::Resize(int columns, int rows) {
   size.ws_row = static_cast<unsigned short>(rows);
   const std::lock_guard lock(mutex_);
   ::ioctl(master_, TIOCSWINSZ, &size);
-  vterm_set_size(vterm_, rows, columns);
-  rows_ = rows;
-  columns_ = columns;
+  screen_.Resize(rows, columns);
+}
+
+void PtySession::WriteAsAnotherProgram(std::string_view bytes) {
+  const std::lock_guard lock(mutex_);
+  screen_.Feed(bytes);
 }
 
 bool PtySession::WaitUntil(const std::function<bool()>& condition, Deadline deadline) {
@@ -240,10 +263,23 @@ bool PtySession::WaitForText(int row, int column, std::string_view text, Deadlin
       deadline);
 }
 
-void PtySession::Signal(int signal_number) const { ::kill(child_, signal_number); }
+void PtySession::Signal(int signal_number) const { ::kill(program_, signal_number); }
 
 bool PtySession::WaitForOutput(std::string_view bytes, Deadline deadline) {
   return WaitUntil([&] { return Output().find(bytes) != std::string::npos; }, deadline);
+}
+
+bool PtySession::WaitForStop(Deadline deadline) {
+  const auto end = Clock::now() + deadline;
+  while (Clock::now() < end) {
+    pollfd readable{reports_, POLLIN, 0};
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+    if (::poll(&readable, 1, static_cast<int>(std::max<long>(left.count(), 0))) <= 0) continue;
+    char report = 0;
+    // End of the reports: the shell has gone with the program.
+    return ::read(reports_, &report, 1) == 1 && report == 'S';
+  }
+  return false;
 }
 
 bool PtySession::Ended() {
@@ -267,43 +303,22 @@ std::optional<int> PtySession::WaitForExit(Deadline deadline) {
 
 Cell PtySession::CellAt(int row, int column) const {
   const std::lock_guard lock(mutex_);
-  VTermScreenCell shown{};
-  if (row < 1 || row > rows_ || column < 1 || column > columns_ ||
-      vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &shown) == 0) {
-    throw std::out_of_range("no cell at row " + std::to_string(row) + ", column " +
-                            std::to_string(column));
-  }
-  Cell cell;
-  cell.character = shown.chars[0] == 0 ? U' ' : static_cast<char32_t>(shown.chars[0]);
-  cell.foreground = CgaColour(shown.fg, 7);
-  cell.background = CgaColour(shown.bg, 0);
-  // Terminals show the eight dark colours in bold as their bright partners.
-  if (shown.attrs.bold && cell.foreground < 8) cell.foreground += 8;
-  if (shown.attrs.reverse) std::swap(cell.foreground, cell.background);
-  cell.blink = shown.attrs.blink != 0;
-  return cell;
+  return screen_.ShownAt(row, column);
 }
 
 std::string PtySession::RowText(int row) const {
-  int columns;
-  {
-    const std::lock_guard lock(mutex_);
-    columns = columns_;
-  }
-  std::string text;
-  for (int column = 1; column <= columns; ++column) AppendUtf8(text, CellAt(row, column).character);
-  return text;
+  const std::lock_guard lock(mutex_);
+  return screen_.RowText(row);
 }
 
 std::string PtySession::ScreenText() const {
-  int rows;
-  {
-    const std::lock_guard lock(mutex_);
-    rows = rows_;
-  }
-  std::string text;
-  for (int row = 1; row <= rows; ++row) text += RowText(row) + "\n";
-  return text;
+  const std::lock_guard lock(mutex_);
+  return screen_.Text();
+}
+
+std::pair<int, int> PtySession::Cursor() const {
+  const std::lock_guard lock(mutex_);
+  return screen_.Cursor();
 }
 
 std::string PtySession::Output() const {

@@ -2,7 +2,6 @@
 
 #include <sys/types.h>
 #include <termios.h>
-#include <vterm.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -17,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/vterm_screen.hpp"
+
 namespace zormel::e2e {
 
 using Deadline = std::chrono::steady_clock::duration;
@@ -24,12 +25,7 @@ using Deadline = std::chrono::steady_clock::duration;
 inline constexpr Deadline kPatience = std::chrono::seconds(10);
 
 // One screen cell as the emulator shows it, colours as PC palette numbers (0 black ... 15 white).
-struct Cell {
-  char32_t character = U' ';
-  int foreground = 7;
-  int background = 0;
-  bool blink = false;
-};
+using Cell = testing::ShownCell;
 
 struct SessionOptions {
   std::vector<std::string> arguments;
@@ -42,8 +38,9 @@ struct SessionOptions {
   int rows = 25;
 };
 
-// The built program in a pseudo-terminal of its own, as a user at an xterm would run it: the
-// pty is its controlling terminal and its standard input, output and error. Everything it
+// The built program in a pseudo-terminal of its own, as a user at an xterm would run it from
+// a shell: the pty is its controlling terminal and its standard input, output and error, and
+// the program is the terminal's foreground job. Everything it
 // writes is read at once by a background thread into a libvterm emulator, so the program never
 // blocks on a full pty. Every wait has a deadline; the destructor kills a program still running.
 // Rows and columns count from 1.
@@ -62,6 +59,12 @@ class PtySession {
   void Resize(int columns, int rows);
   // Sends the program a signal, as another process would.
   void Signal(int signal_number) const;
+  // Waits until the program has stopped (SIGTSTP, SIGSTOP); false when it has not after
+  // `deadline` or has ended.
+  bool WaitForStop(Deadline deadline = kPatience);
+  // Shows bytes on the screen as if another program (the shell) had written them to the
+  // terminal while this one was stopped.
+  void WriteAsAnotherProgram(std::string_view bytes);
 
   // True as soon as `condition` holds; false when it still does not after `deadline`, or as
   // soon as the program has ended and all its output is in. The condition is tried again
@@ -81,6 +84,8 @@ class PtySession {
   std::string ScreenText() const;
   // Every byte the program has written, escape sequences included.
   std::string Output() const;
+  // The cursor, where the program left it.
+  std::pair<int, int> Cursor() const;
 
   // The terminal's modes as the program has left them; also after it has ended.
   termios Modes() const;
@@ -92,7 +97,9 @@ class PtySession {
   bool Ended();
 
   int master_ = -1;
-  pid_t child_ = -1;
+  pid_t child_ = -1;    // the shell that runs the program as its job
+  pid_t program_ = -1;  // the program, leader of its own process group
+  int reports_ = -1;    // the shell's reports: the program's pid, then 'S' for every stop
   std::optional<int> exit_code_;
   termios modes_at_start_{};
 
@@ -102,10 +109,7 @@ class PtySession {
   bool output_ended_ = false;
   bool stopping_ = false;
   std::string output_;
-  VTerm* vterm_ = nullptr;
-  VTermScreen* screen_ = nullptr;
-  int rows_;
-  int columns_;
+  testing::VtermScreen screen_;
   std::thread reader_;
 };
 

@@ -49,21 +49,26 @@ class Pty {
   }
 
   // All that was written to the terminal since the last call. A marker written behind it
-  // tells when it has all come through; gives up after a few seconds of silence.
+  // tells when it has all come through (the marker may land amid what another process writes
+  // at the same time); gives up after a few seconds of silence.
   std::string Output() {
     constexpr std::string_view kMarker = "<zormel-test-sync>";
     if (write(slave_, kMarker.data(), kMarker.size()) != static_cast<ssize_t>(kMarker.size())) {
       throw std::runtime_error("writing the marker failed");
     }
     std::string output;
-    while (!std::string_view(output).ends_with(kMarker)) {
+    std::size_t marker = std::string::npos;
+    while ((marker = output.find(kMarker)) == std::string::npos) {
       pollfd readable{master_, POLLIN, 0};
-      if (poll(&readable, 1, 5000) != 1) throw std::runtime_error("the pty went quiet");
+      if (poll(&readable, 1, 5000) != 1) {
+        throw std::runtime_error("the pty went quiet after " + std::to_string(output.size()) +
+                                 " bytes: " + output.substr(0, 200));
+      }
       std::array<char, 4096> bytes{};
       const ssize_t size = read(master_, bytes.data(), bytes.size());
       if (size > 0) output.append(bytes.data(), static_cast<std::size_t>(size));
     }
-    output.resize(output.size() - kMarker.size());
+    output.erase(marker, kMarker.size());
     return output;
   }
 

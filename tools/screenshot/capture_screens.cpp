@@ -1,6 +1,7 @@
-// Runs zormel in a pseudo-terminal of 80 x 25, as a user at an xterm would, and writes what the
-// terminal shows as cell files: the sign-on screen, then the main prompt after Enter. Then it
-// answers the prompt with E, so that the program ends by itself.
+// Runs zormel in a pseudo-terminal of 80 x 25, as a user at an xterm would (with --monochrome
+// under NO_COLOR, so the screen comes without colours), and writes what the terminal shows as
+// cell files: the sign-on screen, then the main prompt after Enter. Then it answers the prompt
+// with E, so that the program ends by itself.
 #include <chrono>
 #include <cstddef>
 #include <exception>
@@ -36,10 +37,11 @@ bool WaitForNewScreen(PtySession& session, std::size_t seen) {
   });
 }
 
-int Capture(std::string_view sign_on_file, std::string_view main_prompt_file) {
+int Capture(bool monochrome, std::string_view sign_on_file, std::string_view main_prompt_file) {
   zormel::e2e::SessionOptions options;
   options.columns = kColumns;
   options.rows = kRows;
+  if (monochrome) options.environment = {{"NO_COLOR", "1"}};
   PtySession session(options);
   if (!WaitForNewScreen(session, 0)) {
     std::cerr << "no sign-on screen; the terminal shows:\n" << session.ScreenText();
@@ -67,12 +69,13 @@ int Capture(std::string_view sign_on_file, std::string_view main_prompt_file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: " << argv[0] << " SIGN_ON_CELLS MAIN_PROMPT_CELLS\n";
+  const bool monochrome = argc == 4 && std::string_view(argv[1]) == "--monochrome";
+  if (argc != 3 && !monochrome) {
+    std::cerr << "usage: " << argv[0] << " [--monochrome] SIGN_ON_CELLS MAIN_PROMPT_CELLS\n";
     return 2;
   }
   try {
-    return Capture(argv[1], argv[2]);
+    return Capture(monochrome, argv[argc - 2], argv[argc - 1]);
   } catch (const std::exception& failure) {
     std::cerr << argv[0] << ": " << failure.what() << '\n';
     return 1;

@@ -19,16 +19,22 @@ void WriteScreenFile(const e2e::PtySession& session, int columns, int rows,
     std::string foregrounds;
     std::string backgrounds;
     std::string blinks;
+    std::string underlines;
+    std::string bolds;
     for (int column = 1; column <= columns; ++column) {
       const e2e::Cell cell = session.CellAt(row, column);
       foregrounds += HexDigit(cell.foreground);
       backgrounds += HexDigit(cell.background);
       blinks += cell.blink ? '1' : '0';
+      underlines += cell.underline ? '1' : '0';
+      bolds += cell.bold ? '1' : '0';
     }
     out << session.RowText(row) << '\n'
         << foregrounds << '\n'
         << backgrounds << '\n'
-        << blinks << '\n';
+        << blinks << '\n'
+        << underlines << '\n'
+        << bolds << '\n';
   }
   out.close();
   if (!out) throw std::runtime_error("cannot write " + path.string());

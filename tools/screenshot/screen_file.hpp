@@ -7,9 +7,9 @@
 namespace zormel::tools {
 
 // Writes the session's screen as a cell file for render_screen.py. The first line is
-// "zormel-screen COLUMNS ROWS"; then each row is four lines: its characters (UTF-8, one per
+// "zormel-screen COLUMNS ROWS"; then each row is six lines: its characters (UTF-8, one per
 // cell), the foregrounds and the backgrounds as one hexadecimal digit per cell (PC palette,
-// 0 black ... F white), and a 1 for every blinking cell, a 0 for every other.
+// 0 black ... F white), and, a 1 or a 0 per cell, whether it blinks, is underlined, is bold.
 void WriteScreenFile(const e2e::PtySession& session, int columns, int rows,
                      const std::filesystem::path& path);
 

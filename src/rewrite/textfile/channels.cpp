@@ -14,7 +14,7 @@
 namespace zormel::rewrite::textfile {
 
 struct Channels::OpenFile {
-  std::filesystem::path path;
+  struct stat status {};
   std::variant<std::monostate, TextReader, TextWriter> file;
 
   bool is_open() const {
@@ -25,9 +25,13 @@ struct Channels::OpenFile {
 
 namespace {
 
-std::optional<struct stat> StatusOf(const std::filesystem::path& path) {
+constexpr mode_t kPermissionBits = 0777;
+// A new file is private until it takes the permissions of the file it stands in for.
+constexpr mode_t kPrivateMode = 0600;
+
+std::optional<struct stat> EntryStatus(const std::filesystem::path& path) {
   struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+  if (::lstat(path.c_str(), &status) != 0) return std::nullopt;
   return status;
 }
 
@@ -39,10 +43,22 @@ bool IsReadOnly(const struct stat& status) {
 UniqueFd OpenOrFail(const std::filesystem::path& path, int flags, FileOperation operation) {
   int fd;
   do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
+    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, kPrivateMode);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) throw SystemFailure(errno, operation);
   return UniqueFd(fd);
+}
+
+// The owner and group of `model`, as far as the system lets this process give them, and its
+// permission bits with the owner's write bit; group permissions only where the group was kept.
+void TakeAccessOf(int fd, const struct stat& model) {
+  // Not everyone may give a file away; the group of one's own may still be changed.
+  const bool group_kept = ::fchown(fd, model.st_uid, model.st_gid) == 0 ||
+                          ::fchown(fd, static_cast<uid_t>(-1), model.st_gid) == 0;
+  mode_t mode = (model.st_mode & kPermissionBits) | S_IWUSR;
+  if (!group_kept) mode &= ~S_IRWXG;
+  // A file of one's own can always be given its mode; should it fail, the file stays private.
+  (void)::fchmod(fd, mode);
 }
 
 }  // namespace
@@ -59,48 +75,81 @@ Channels::OpenFile& Channels::FreeChannel(int channel) {
   return *slot;
 }
 
-Channels::OpenFile& Channels::ChannelInUse(int channel) {
+const Channels::OpenFile& Channels::ChannelInUse(int channel) const {
   if (channel < 1 || channel > 255) throw Failure(ErrorNumber::kBadFileNameOrNumber);
-  auto& slot = channels_[static_cast<std::size_t>(channel)];
+  const auto& slot = channels_[static_cast<std::size_t>(channel)];
   if (!slot || !slot->is_open()) throw Failure(ErrorNumber::kBadFileNameOrNumber);
   return *slot;
 }
 
+Channels::OpenFile& Channels::ChannelInUse(int channel) {
+  return const_cast<OpenFile&>(std::as_const(*this).ChannelInUse(channel));
+}
+
 bool Channels::IsOpenOnAnyChannel(const std::filesystem::path& path) const {
+  const auto status = EntryStatus(path);
+  if (!status) return false;
   for (const auto& slot : channels_) {
-    if (slot && slot->is_open() && slot->path == path) return true;
+    if (slot && slot->is_open() && FileIdentity::Of(slot->status) == FileIdentity::Of(*status)) {
+      return true;
+    }
   }
   return false;
 }
 
-void Channels::OpenForReading(std::string_view name, int channel) {
+FileIdentity Channels::IdentityOf(int channel) const {
+  return FileIdentity::Of(ChannelInUse(channel).status);
+}
+
+void Channels::OpenForReading(std::string_view name, int channel, Reading reading) {
   OpenFile& slot = FreeChannel(channel);
-  const LocatedFile located = names_.Locate(name);
-  if (!located.exists) throw Failure(ErrorNumber::kFileNotFound);
-  // Non-blocking, so that a FIFO given as a menu file cannot hang the open.
-  UniqueFd fd = OpenOrFail(located.path, O_RDONLY | O_NONBLOCK, FileOperation::kOpenForReading);
+  const LocatedFile located =
+      reading == Reading::kMenuFile ? names_.LocateMenuFile(name) : names_.Locate(name);
+  if (!located.entry) throw Failure(ErrorNumber::kFileNotFound);
+  // Looked at before it is opened: opening a device may do something of its own, and a FIFO
+  // would wait for a writer.
   struct stat status {};
-  if (::fstat(fd.get(), &status) != 0) {
+  if (::stat(located.entry->c_str(), &status) != 0) {
     throw SystemFailure(errno, FileOperation::kOpenForReading);
   }
   if (S_ISDIR(status.st_mode)) throw SystemFailure(EISDIR, FileOperation::kOpenForReading);
+  if (!S_ISREG(status.st_mode)) throw Failure(ErrorNumber::kPathFileAccessError);
+  UniqueFd fd = OpenOrFail(*located.entry, O_RDONLY | O_NONBLOCK, FileOperation::kOpenForReading);
+  if (::fstat(fd.get(), &slot.status) != 0) {
+    throw SystemFailure(errno, FileOperation::kOpenForReading);
+  }
+  // It may have been replaced in the meantime.
+  if (!S_ISREG(slot.status.st_mode)) throw Failure(ErrorNumber::kPathFileAccessError);
   ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
-  slot.path = located.path;
   slot.file.emplace<TextReader>(std::move(fd));
 }
 
-void Channels::OpenForWriting(std::string_view name, int channel) {
+void Channels::ClearWayFor(const std::filesystem::path& entry) {
+  const auto status = EntryStatus(entry);
+  if (!status) return;
+  if (S_ISDIR(status->st_mode)) throw SystemFailure(EISDIR, FileOperation::kOpenForWriting);
+  if (!S_ISREG(status->st_mode) && !S_ISLNK(status->st_mode)) {
+    throw Failure(ErrorNumber::kPathFileAccessError);
+  }
+  if (IsOpenOnAnyChannel(entry)) throw Failure(ErrorNumber::kFileAlreadyOpen);
+  // Removing a name never changes the text behind it: a link's target and a hard-linked file's
+  // other names keep theirs.
+  if (const int error = directory_calls_.Unlink(entry)) {
+    throw SystemFailure(error, FileOperation::kOpenForWriting);
+  }
+  names_.Removed(entry);
+}
+
+void Channels::OpenForWriting(std::string_view name, int channel, std::optional<int> like_channel) {
+  const struct stat* model = like_channel ? &ChannelInUse(*like_channel).status : nullptr;
   OpenFile& slot = FreeChannel(channel);
   const LocatedFile located = names_.Locate(name);
-  if (IsOpenOnAnyChannel(located.path)) throw Failure(ErrorNumber::kFileAlreadyOpen);
-  if (const auto status = StatusOf(located.path)) {
-    if (S_ISDIR(status->st_mode) || IsReadOnly(*status)) {
-      throw Failure(ErrorNumber::kPathFileAccessError);
-    }
-  }
-  UniqueFd fd =
-      OpenOrFail(located.path, O_WRONLY | O_CREAT | O_TRUNC, FileOperation::kOpenForWriting);
-  slot.path = located.path;
+  if (located.entry) ClearWayFor(*located.entry);
+  UniqueFd fd = OpenOrFail(located.new_path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW,
+                           FileOperation::kOpenForWriting);
+  names_.Added(located.new_path);
+  if (model != nullptr) TakeAccessOf(fd.get(), *model);
+  ::fstat(fd.get(), &slot.status);
   slot.file.emplace<TextWriter>(std::move(fd));
 }
 
@@ -155,34 +204,47 @@ void Channels::CloseAll() noexcept {
       // Dropped on purpose: see the header.
     }
   }
+  MakeRenamesDurable();
 }
 
 void Channels::DeleteFiles(std::string_view name) {
   const LocatedFile located = names_.Locate(name);
-  struct stat status {};
-  if (!located.exists || ::lstat(located.path.c_str(), &status) != 0 || S_ISDIR(status.st_mode)) {
+  const auto status = located.entry ? EntryStatus(*located.entry) : std::nullopt;
+  // Only ordinary files (and links, which are removed themselves) are deleted.
+  if (!status || (!S_ISREG(status->st_mode) && !S_ISLNK(status->st_mode))) {
     throw Failure(ErrorNumber::kFileNotFound);
   }
-  if (IsOpenOnAnyChannel(located.path)) throw Failure(ErrorNumber::kFileAlreadyOpen);
-  if (IsReadOnly(status)) throw Failure(ErrorNumber::kPathFileAccessError);
-  if (const int error = directory_calls_.Unlink(located.path)) {
+  if (IsOpenOnAnyChannel(*located.entry)) throw Failure(ErrorNumber::kFileAlreadyOpen);
+  if (IsReadOnly(*status)) throw Failure(ErrorNumber::kPathFileAccessError);
+  if (const int error = directory_calls_.Unlink(*located.entry)) {
     throw SystemFailure(error, FileOperation::kDelete);
   }
+  names_.Removed(*located.entry);
+  directories_to_sync_.insert(located.entry->parent_path());
 }
 
 void Channels::RenameFile(std::string_view old_name, std::string_view new_name) {
   const LocatedFile target = names_.Locate(new_name);
   const LocatedFile source = names_.Locate(old_name);
-  if (IsOpenOnAnyChannel(target.path) || IsOpenOnAnyChannel(source.path)) {
+  if ((target.entry && IsOpenOnAnyChannel(*target.entry)) ||
+      (source.entry && IsOpenOnAnyChannel(*source.entry))) {
     throw Failure(ErrorNumber::kFileAlreadyOpen);
   }
-  if (!source.exists) throw Failure(ErrorNumber::kFileNotFound);
+  if (!source.entry) throw Failure(ErrorNumber::kFileNotFound);
   // A name that differs only in case is the same name to DOS.
-  if (target.exists) throw Failure(ErrorNumber::kFileAlreadyExists);
-  if (const int error = directory_calls_.RenameNoReplace(source.path, target.path)) {
+  if (target.entry) throw Failure(ErrorNumber::kFileAlreadyExists);
+  if (const int error = directory_calls_.RenameNoReplace(*source.entry, target.new_path)) {
     throw SystemFailure(error, FileOperation::kRename);
   }
-  directory_calls_.SyncDirectory(target.path.parent_path());
+  names_.Removed(*source.entry);
+  names_.Added(target.new_path);
+  directories_to_sync_.insert(source.entry->parent_path());
+  directories_to_sync_.insert(target.new_path.parent_path());
+}
+
+void Channels::MakeRenamesDurable() noexcept {
+  for (const auto& directory : directories_to_sync_) directory_calls_.SyncDirectory(directory);
+  directories_to_sync_.clear();
 }
 
 }  // namespace zormel::rewrite::textfile

@@ -4,18 +4,27 @@
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
 #include "rewrite/textfile/directory_calls.hpp"
+#include "rewrite/textfile/file_identity.hpp"
 #include "rewrite/textfile/name_resolver.hpp"
 #include "rewrite/textfile/text_reader.hpp"
 #include "rewrite/textfile/text_writer.hpp"
 
 namespace zormel::rewrite::textfile {
 
+// How a file opened for reading is treated: any file, or the menu file of a rewrite, whose
+// names (the menu file's, the work file's, the backup's) then follow the file found (see
+// NameResolver::LocateMenuFile).
+enum class Reading { kAnyFile, kMenuFile };
+
 // The DOS runtime's file channels 1 to 255 over Linux files. Names are DOS names (see
-// NameResolver); every failure is raised as the runtime's error number.
+// NameResolver); every failure is raised as the runtime's error number. "The same file" is the
+// same device and inode, whatever names lead to it.
 class Channels {
  public:
   explicit Channels(DirectoryCalls& directory_calls);
@@ -24,12 +33,21 @@ class Channels {
   Channels& operator=(const Channels&) = delete;
 
   // Error 52 for a channel outside 1 to 255, 55 when it is open; then the name's errors; 53 for a
-  // missing file, 76 for a missing directory, 75 for a directory or a refused access.
-  void OpenForReading(std::string_view name, int channel);
-  // As OpenForReading; 55 when the file is open on another channel; a file without write
-  // permission (DOS read-only, also for root) or a directory: 75; 67 when no file can be made.
-  // An existing file loses its content.
-  void OpenForWriting(std::string_view name, int channel);
+  // missing file, 76 for a missing directory, 75 for a directory, a FIFO, a device or a socket
+  // (only regular files are read, so that nothing can hang the open) or a refused access.
+  void OpenForReading(std::string_view name, int channel, Reading reading = Reading::kAnyFile);
+  // Makes a new file and opens it: whatever regular file or symbolic link stands at the name is
+  // removed first (a link itself, never what it points to), then the file is created exclusively,
+  // without following links; nothing that exists is ever written into. As OpenForReading; 55
+  // when the file at the name is open on another channel; 75 for a directory, FIFO, device or
+  // socket at the name, which is left as it is; 67 when no file can be made. With like_channel,
+  // the new file takes the permission bits, owner and group of the file open there (as far as
+  // the system lets it; a group it cannot keep gets no permissions), plus the owner's write bit;
+  // until then it is readable by its owner alone.
+  void OpenForWriting(std::string_view name, int channel,
+                      std::optional<int> like_channel = std::nullopt);
+  // The file open on the channel. Error 52 when the channel is not open.
+  FileIdentity IdentityOf(int channel) const;
 
   // Error 54 for a channel open for writing; the errors of a failed read.
   bool AtEndOfFile(int channel);
@@ -60,19 +78,27 @@ class Channels {
   void DeleteFiles(std::string_view name);
   // Renames old to new, never over an existing file (58); 53 when old is missing, 55 when either
   // is open on a channel, 74 across file systems, 5 for other refusals. The directory is made
-  // durable afterwards.
+  // durable by MakeRenamesDurable, at the latest by CloseAll.
   void RenameFile(std::string_view old_name, std::string_view new_name);
+  // Makes the directories of the renames so far durable (fsync), so that many renames share one
+  // sync. Nothing to report: the renames have happened either way.
+  void MakeRenamesDurable() noexcept;
 
  private:
   struct OpenFile;
 
   OpenFile& FreeChannel(int channel);
+  const OpenFile& ChannelInUse(int channel) const;
   OpenFile& ChannelInUse(int channel);
+  // The entry itself, not what a link at it points to.
   bool IsOpenOnAnyChannel(const std::filesystem::path& path) const;
+  // Removes what stands where a new file is to be made, or refuses (see OpenForWriting).
+  void ClearWayFor(const std::filesystem::path& entry);
 
   DirectoryCalls& directory_calls_;
   NameResolver names_;
   std::array<std::unique_ptr<OpenFile>, 256> channels_;
+  std::set<std::filesystem::path> directories_to_sync_;
 };
 
 }  // namespace zormel::rewrite::textfile

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "rewrite/textfile/failure.hpp"
+#include "support/file_size_limit.hpp"
 #include "support/temp_dir.hpp"
 
 namespace zormel::rewrite::textfile {
@@ -56,6 +57,8 @@ TEST_F(ChannelsTest, WrittenLinesEndInCrLfAndAnEmptyWriteLeavesAnEmptyFile) {
 
 TEST_F(ChannelsTest, NamesMatchWithoutRegardToCaseAndKeepTheirSpelling) {
   dir_.Write("menu.mdf", "lower\r\n");
+  channels_.OpenForReading("MENU.MDF", 1, Reading::kMenuFile);
+  channels_.CloseChannels({1});
   EXPECT_EQ(ReadLines("MENU.MDF"), "lower|");
   // A new file of the same stem is spelt like the menu file.
   channels_.OpenForWriting("MENU.WRK", 2);
@@ -69,6 +72,8 @@ TEST_F(ChannelsTest, NamesMatchWithoutRegardToCaseAndKeepTheirSpelling) {
 
   std::filesystem::create_directory("Sub");
   dir_.Write("Sub/Inner.Mdf", "inner\r\n");
+  channels_.OpenForReading("SUB\\INNER.MDF", 1, Reading::kMenuFile);
+  channels_.CloseChannels({1});
   EXPECT_EQ(ReadLines("SUB\\INNER.MDF"), "inner|");
   channels_.OpenForWriting("SUB/INNER.WRK", 2);
   channels_.CloseChannels({2});
@@ -116,10 +121,38 @@ TEST_F(ChannelsTest, AFileWithoutWritePermissionIsReadOnlyEvenForRoot) {
   dir_.Write("RO.MDF", "kept\r\n");
   ::chmod("RO.MDF", 0444);
   EXPECT_EQ(ReadLines("RO.MDF"), "kept|");
-  EXPECT_EQ(FailureOf([&] { channels_.OpenForWriting("RO.MDF", 2); }),
-            ErrorNumber::kPathFileAccessError);
   EXPECT_EQ(FailureOf([&] { channels_.DeleteFiles("RO.MDF"); }), ErrorNumber::kPathFileAccessError);
   EXPECT_EQ(dir_.Read("RO.MDF"), "kept\r\n");
+}
+
+// The new text must never be readable by more people than the old, and the file keeps its
+// owner: the work file has the menu file's access from the moment it is made.
+TEST_F(ChannelsTest, AWorkFileTakesTheAccessOfTheFileItStandsIn) {
+  dir_.Write("MENU.MDF", "%T\r\n");
+  ASSERT_EQ(::chmod("MENU.MDF", 0404), 0);
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown("MENU.MDF", 4321, 4322), 0);
+  }
+  channels_.OpenForReading("MENU.MDF", 1, Reading::kMenuFile);
+  channels_.OpenForWriting("MENU.WRK", 2, 1);
+  struct stat work {};
+  ASSERT_EQ(::lstat("MENU.WRK", &work), 0);
+  // Read-only to DOS, but the new file is writable by its owner, as DOS made it.
+  EXPECT_EQ(work.st_mode & 07777, 0604u);
+  if (root) {
+    EXPECT_EQ(work.st_uid, 4321u);
+    EXPECT_EQ(work.st_gid, 4322u);
+  }
+  channels_.CloseChannels({1, 2});
+
+  // Without a model a new file is made as any other.
+  channels_.OpenForWriting("OTHER.WRK", 2);
+  channels_.CloseChannels({2});
+  ASSERT_EQ(::lstat("OTHER.WRK", &work), 0);
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  EXPECT_EQ(work.st_mode & 0777, 0600u & ~mask);
 }
 
 TEST_F(ChannelsTest, ChannelRules) {
@@ -164,7 +197,7 @@ TEST_F(ChannelsTest, DeleteAndRenameRefusals) {
 }
 
 TEST_F(ChannelsTest, AFullDiskIsError61AndClosesTheFile) {
-  ASSERT_EQ(::symlink("/dev/full", "FULL.WRK"), 0);
+  const testing::FileSizeLimit full(0);
   channels_.OpenForWriting("FULL.WRK", 2);
   channels_.WriteTextLine(2, {"fits in the buffer"});
   EXPECT_EQ(FailureOf([&] { channels_.CloseChannels({2}); }), ErrorNumber::kDiskFull);

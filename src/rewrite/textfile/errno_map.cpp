@@ -52,7 +52,10 @@ ErrorNumber ErrorForErrno(int error, FileOperation operation) noexcept {
       return ErrorNumber::kFileNotFound;
     case FileOperation::kOpenForWriting:
       if (error == ENOENT || error == ENOTDIR) return ErrorNumber::kPathNotFound;
-      if (IsAccessDenied(error)) return ErrorNumber::kPathFileAccessError;
+      // Something took the name between clearing it and creating the new file there.
+      if (IsAccessDenied(error) || error == EEXIST || error == ELOOP) {
+        return ErrorNumber::kPathFileAccessError;
+      }
       return ErrorNumber::kTooManyFiles;
     case FileOperation::kRead:
       return IsAccessDenied(error) ? ErrorNumber::kPathFileAccessError

@@ -1,11 +1,11 @@
 #include "rewrite/textfile/name_resolver.hpp"
 
-#include <dirent.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <memory>
-#include <optional>
+#include <utility>
 #include <vector>
 
 #include "rewrite/textfile/failure.hpp"
@@ -38,36 +38,27 @@ std::string ToLinuxPath(std::string_view name) {
   return path;
 }
 
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && UpperCase(a) == UpperCase(b);
-}
-
-bool EntryExists(const std::filesystem::path& path) {
+bool Exists(const std::filesystem::path& path) {
   struct stat status {};
-  return lstat(path.c_str(), &status) == 0;
-}
-
-// The entry of `directory` that `name` means: spelt exactly so, else the first (in byte order)
-// of those that differ from it only in case.
-std::optional<std::string> FindEntry(const std::filesystem::path& directory,
-                                     std::string_view name) {
-  if (name == "." || name == ".." || EntryExists(directory / name)) return std::string(name);
-  const std::unique_ptr<DIR, int (*)(DIR*)> listing(
-      opendir(directory.empty() ? "." : directory.c_str()), closedir);
-  if (!listing) return std::nullopt;
-  std::optional<std::string> found;
-  while (const dirent* entry = readdir(listing.get())) {
-    const std::string_view candidate = entry->d_name;
-    if (EqualIgnoringCase(candidate, name) && (!found || candidate < *found)) {
-      found = std::string(candidate);
-    }
-  }
-  return found;
+  return ::lstat(path.c_str(), &status) == 0;
 }
 
 bool IsDirectory(const std::filesystem::path& path) {
   struct stat status {};
-  return stat(path.empty() ? "." : path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool IsSymbolicLink(const std::filesystem::path& path) {
+  struct stat status {};
+  return ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
+// The file a symbolic link finally points to, every link on the way resolved.
+std::optional<std::filesystem::path> FinalTarget(const std::filesystem::path& link) {
+  const std::unique_ptr<char, decltype(&::free)> resolved(::realpath(link.c_str(), nullptr),
+                                                          &::free);
+  if (!resolved) return std::nullopt;
+  return std::filesystem::path(resolved.get());
 }
 
 std::pair<std::string_view, std::string_view> SplitExtension(std::string_view name) {
@@ -76,63 +67,116 @@ std::pair<std::string_view, std::string_view> SplitExtension(std::string_view na
   return {name.substr(0, dot), name.substr(dot + 1)};
 }
 
-std::string SpellingKey(const std::filesystem::path& directory, std::string_view stem) {
-  return directory.string() + '/' + UpperCase(stem);
+// The case of the extension's letters decides; an extension without letters (###) takes the
+// case of the stem. Only a name in lower case alone counts as lower case.
+bool HasLowerCaseExtension(std::string_view name) {
+  const auto [stem, extension] = SplitExtension(name);
+  const std::string_view cased =
+      std::any_of(extension.begin(), extension.end(), IsAsciiLetter) ? extension : stem;
+  return std::any_of(cased.begin(), cased.end(), IsLowerCase) &&
+         std::none_of(cased.begin(), cased.end(), IsUpperCase);
+}
+
+std::string LowerCase(std::string_view s) {
+  std::string lower(s);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](char c) { return IsUpperCase(c) ? static_cast<char>(c - 'A' + 'a') : c; });
+  return lower;
 }
 
 }  // namespace
 
-LocatedFile NameResolver::Locate(std::string_view name) {
+std::string NameResolver::MenuKey(const std::filesystem::path& directory, std::string_view stem) {
+  return directory.string() + '/' + UpperCase(stem);
+}
+
+DirectoryIndex& NameResolver::IndexOf(const std::filesystem::path& directory) {
+  return indexes_.try_emplace(directory, directory).first->second;
+}
+
+NameResolver::Parts NameResolver::Split(std::string_view name) {
   CheckName(name);
   const std::filesystem::path wanted(ToLinuxPath(name));
   std::filesystem::path directory = wanted.is_absolute() ? wanted.root_path() : "";
-  const std::filesystem::path relative = wanted.relative_path();
   std::vector<std::string> parts;
-  for (const auto& part : relative) {
+  for (const auto& part : wanted.relative_path()) {
     if (!part.empty()) parts.push_back(part.string());
   }
-  if (parts.empty()) return {directory.empty() ? "." : directory, true};
-
+  if (parts.empty()) return {directory, "."};
   for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-    const auto entry = FindEntry(directory, parts[i]);
-    if (!entry || !IsDirectory(directory / *entry)) throw Failure(ErrorNumber::kPathNotFound);
-    directory /= *entry;
+    const LocatedFile part = LocateIn(directory, parts[i]);
+    if (!part.entry || !IsDirectory(*part.entry)) throw Failure(ErrorNumber::kPathNotFound);
+    directory = *part.entry;
   }
-  const std::string& last = parts.back();
-  if (const auto entry = FindEntry(directory, last)) {
-    RememberSpelling(directory, *entry);
-    return {directory / *entry, true};
-  }
-  return {directory / SpellNewName(directory, last), false};
+  return {directory, parts.back()};
 }
 
-std::string NameResolver::SpellNewName(const std::filesystem::path& directory,
-                                       std::string_view name) const {
-  const auto [stem, extension] = SplitExtension(name);
-  const auto model = spellings_.find(SpellingKey(directory, stem));
-  if (model == spellings_.end()) return std::string(name);
-  std::string spelt = model->second.stem;
-  if (!extension.empty()) {
-    spelt += '.';
-    std::string cased(extension);
-    if (model->second.lower_case_extension) {
-      std::transform(cased.begin(), cased.end(), cased.begin(),
-                     [](char c) { return IsUpperCase(c) ? static_cast<char>(c - 'A' + 'a') : c; });
+LocatedFile NameResolver::LocateIn(const std::filesystem::path& directory,
+                                   const std::string& name) {
+  std::filesystem::path exact = directory / name;
+  if (name == "." || name == ".." || Exists(exact)) return {exact, exact};
+  std::vector<std::string> spellings = IndexOf(directory).SpellingsOf(name);
+  std::erase(spellings, name);
+  // Of twins, none is more this name than the other.
+  if (spellings.size() == 1 && Exists(directory / spellings.front())) {
+    return {directory / spellings.front(), std::move(exact)};
+  }
+  return {std::nullopt, std::move(exact)};
+}
+
+LocatedFile NameResolver::Locate(std::string_view name) {
+  const Parts parts = Split(name);
+  const auto [stem, extension] = SplitExtension(parts.name);
+  if (!menu_file_ || menu_file_->key != MenuKey(parts.directory, stem)) {
+    return LocateIn(parts.directory, parts.name);
+  }
+  MenuFile& model = *menu_file_;
+  auto first = model.names.find(UpperCase(parts.name));
+  if (first == model.names.end()) {
+    std::string spelt = model.stem;
+    if (!extension.empty()) {
+      spelt += '.';
+      spelt += model.lower_case_extension ? LowerCase(extension) : std::string(extension);
     }
-    spelt += cased;
+    first = model.names.emplace(UpperCase(parts.name), LocateIn(model.directory, spelt)).first;
   }
-  return spelt;
+  // The same place as the first time: what the program made there, else the entry found then.
+  const LocatedFile& then = first->second;
+  if (Exists(then.new_path)) return {then.new_path, then.new_path};
+  if (then.entry && Exists(*then.entry)) return then;
+  return {std::nullopt, then.new_path};
 }
 
-void NameResolver::RememberSpelling(const std::filesystem::path& directory, std::string_view name) {
-  const auto [stem, extension] = SplitExtension(name);
-  // The case of the extension's letters decides; an extension without letters (###) takes the
-  // case of the stem.
-  const std::string_view cased =
-      std::any_of(extension.begin(), extension.end(), IsAsciiLetter) ? extension : stem;
-  const bool has_lower = std::any_of(cased.begin(), cased.end(), IsLowerCase);
-  const bool has_upper = std::any_of(cased.begin(), cased.end(), IsUpperCase);
-  spellings_[SpellingKey(directory, stem)] = {std::string(stem), has_lower && !has_upper};
+LocatedFile NameResolver::LocateMenuFile(std::string_view name) {
+  const Parts parts = Split(name);
+  const std::string_view stem = SplitExtension(parts.name).first;
+  menu_file_.reset();
+  LocatedFile found = LocateIn(parts.directory, parts.name);
+  if (!found.entry) return found;
+  std::filesystem::path file = *found.entry;
+  if (IsSymbolicLink(file)) {
+    auto target = FinalTarget(file);
+    if (!target) return found;
+    file = std::move(*target);
+  }
+  const std::string file_name = file.filename().string();
+  menu_file_ = MenuFile{MenuKey(parts.directory, stem),
+                        file.parent_path(),
+                        std::string(SplitExtension(file_name).first),
+                        HasLowerCaseExtension(file_name),
+                        {}};
+  menu_file_->names.emplace(UpperCase(parts.name), LocatedFile{file, file});
+  return {file, file};
+}
+
+void NameResolver::Added(const std::filesystem::path& path) {
+  const auto index = indexes_.find(path.parent_path());
+  if (index != indexes_.end()) index->second.Added(path.filename().string());
+}
+
+void NameResolver::Removed(const std::filesystem::path& path) {
+  const auto index = indexes_.find(path.parent_path());
+  if (index != indexes_.end()) index->second.Removed(path.filename().string());
 }
 
 }  // namespace zormel::rewrite::textfile

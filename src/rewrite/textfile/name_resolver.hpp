@@ -2,39 +2,71 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+
+#include "rewrite/textfile/directory_index.hpp"
 
 namespace zormel::rewrite::textfile {
 
 struct LocatedFile {
-  std::filesystem::path path;
-  bool exists = false;
+  // The entry the name leads to, if there is one.
+  std::optional<std::filesystem::path> entry;
+  // Where a file of that name is made (created, or renamed to) when it has no entry.
+  std::filesystem::path new_path;
 };
 
 // Turns a DOS file name into the Linux file it means. Names are matched as DOS matched them,
-// without regard to the case of ASCII letters, while the spelling on disk is kept.
+// without regard to the case of ASCII letters, while the spelling on disk is kept: a name leads
+// to the entry spelt exactly so, else to the one entry that differs from it only in case. Entries
+// that differ only in case (twins) are never taken for one another: of several twins none
+// spelt exactly so, the name leads to none. A directory is read only when an exact spelling is
+// missing, and then kept (DirectoryIndex).
+//
+// The names of the stem of the menu file last found by LocateMenuFile (NAME.MDF, NAME.WRK,
+// NAME.###) follow that file: they are spelt like it, lie beside the file it is, and, for the rest
+// of its rewrite, keep leading to what they led to first or to what the program made under them.
 class NameResolver {
  public:
   // Checks the name as DOS did: error 52 for an empty name; error 64 for a byte below 32, the
   // double quote, one of "+,:;<=>[]|" (a colon is allowed right after a drive letter) or a
-  // wildcard. A drive letter is dropped, "\" separates directories like "/". Each part of the
-  // name is an existing entry spelt exactly so if there is one, else an entry that differs only in
-  // case (error 76 when a directory part has neither). A file that does not exist yet is spelt
-  // like the file of the same stem this resolver last found (menu.mdf gives menu.wrk).
+  // wildcard. A drive letter is dropped, "\" separates directories like "/"; error 76 when a
+  // directory part leads to no directory.
   LocatedFile Locate(std::string_view name);
 
+  // Locate for the menu file of a rewrite, looked up afresh. A symbolic link stands for the file
+  // it finally points to: that file is read, replaced and backed up, and the link stays.
+  LocatedFile LocateMenuFile(std::string_view name);
+
+  // The program itself made or removed the entry at `path`.
+  void Added(const std::filesystem::path& path);
+  void Removed(const std::filesystem::path& path);
+
  private:
-  struct Spelling {
+  // The menu file whose stem's names follow it.
+  struct MenuFile {
+    // The directory and the upper-cased stem of the name that found it.
+    std::string key;
+    std::filesystem::path directory;
     std::string stem;
     bool lower_case_extension = false;
+    // What each name (upper-cased) led to first: its entry then, and where it is made.
+    std::unordered_map<std::string, LocatedFile> names;
+  };
+  struct Parts {
+    std::filesystem::path directory;
+    std::string name;
   };
 
-  std::string SpellNewName(const std::filesystem::path& directory, std::string_view name) const;
-  void RememberSpelling(const std::filesystem::path& directory, std::string_view name);
+  Parts Split(std::string_view name);
+  LocatedFile LocateIn(const std::filesystem::path& directory, const std::string& name);
+  DirectoryIndex& IndexOf(const std::filesystem::path& directory);
+  static std::string MenuKey(const std::filesystem::path& directory, std::string_view name);
 
-  // Keyed by directory and upper-cased stem.
-  std::map<std::string, Spelling> spellings_;
+  std::map<std::filesystem::path, DirectoryIndex> indexes_;
+  std::optional<MenuFile> menu_file_;
 };
 
 }  // namespace zormel::rewrite::textfile

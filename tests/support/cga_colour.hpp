@@ -2,7 +2,7 @@
 
 #include <vterm.h>
 
-namespace zormel::e2e {
+namespace zormel::testing {
 
 // The PC text palette number (0 black ... 15 white) of a colour that libvterm keeps for a cell.
 // Palette indices 0 to 15 are the terminal's (ANSI order: 1 red, 4 blue) and are turned into the
@@ -11,4 +11,4 @@ namespace zormel::e2e {
 // CGA colours reads back the same numbers. `fallback` stands for the terminal's default colour.
 int CgaColour(const VTermColor& colour, int fallback);
 
-}  // namespace zormel::e2e
+}  // namespace zormel::testing

@@ -1,9 +1,9 @@
-#include "e2e/cga_colour.hpp"
+#include "support/cga_colour.hpp"
 
 #include <array>
 #include <limits>
 
-namespace zormel::e2e {
+namespace zormel::testing {
 namespace {
 
 struct Rgb {
@@ -74,4 +74,4 @@ int CgaColour(const VTermColor& colour, int fallback) {
   return Nearest({colour.rgb.red, colour.rgb.green, colour.rgb.blue});
 }
 
-}  // namespace zormel::e2e
+}  // namespace zormel::testing

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace zormel::rewrite::textfile {
+
+// The names of one directory by their upper-cased form, so that a name that differs from an entry
+// only in case is found without reading the directory again. Read the first time it is asked, kept
+// while the directory changes only by this program's own hand (which it is told of), and read
+// again when the directory's change stamp moved in some other way.
+class DirectoryIndex {
+ public:
+  explicit DirectoryIndex(std::filesystem::path directory);
+
+  // Every entry whose name is `name` but for the case of ASCII letters, the exact spelling
+  // included. Empty when the directory cannot be read.
+  std::vector<std::string> SpellingsOf(std::string_view name);
+
+  // The program itself made or removed the entry `name`.
+  void Added(std::string_view name);
+  void Removed(std::string_view name);
+
+ private:
+  struct Stamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec modified{};
+    timespec changed{};
+    bool operator==(const Stamp& other) const;
+  };
+
+  std::optional<Stamp> CurrentStamp() const;
+  // Reads the directory unless what was read still stands.
+  void Refresh();
+  // After an own change: what was read stays valid, under the directory's new stamp.
+  void Restamp();
+
+  std::filesystem::path directory_;
+  std::optional<Stamp> stamp_;
+  std::unordered_map<std::string, std::vector<std::string>> spellings_;
+};
+
+}  // namespace zormel::rewrite::textfile
