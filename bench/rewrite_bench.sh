@@ -70,7 +70,7 @@ done
 export LC_ALL=C
 gen=$here/make_menu_file.py
 awk_rewrite=$here/rewrite.awk
-all_run=$root/reliability/all_run.py
+all_run=$here/all_run.py
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/zormel-bench.XXXXXX")
 memory=$(mktemp -d "${ZORMEL_BENCH_MEMORY:-/dev/shm}/zormel-bench.XXXXXX")
@@ -282,17 +282,14 @@ PY
 }
 
 # An All run of the dialogue over N fresh files, driven through a pseudo-terminal by
-# reliability/all_run.py (a key at the sign-on screen, then A); sets all_secs, from the start
-# of the program to its end, and checks the result.
+# all_run.py; sets all_secs, from the key A to the program's end, and checks the result.
 all_run() { # count
-    local dir=$scratch/many t0 rc
+    local dir=$scratch/many rc
     many_files "$dir" "$1"
-    t0=$(now)
     set +e
-    python3 "$all_run" "$dir" /usr/bin/time -f %M -o "$scratch/all_run.mem" "$zormel"
+    all_secs=$(python3 "$all_run" --peak-memory "$scratch/all_run.mem" "$zormel" "$dir")
     rc=$?
     set -e
-    all_secs=$(calc "%.3f" "$(now) - $t0")
     [[ $rc == 0 ]] || { echo "the All run over $1 files ended with exit $rc" >&2; exit 1; }
     tail -n 1 "$scratch/all_run.mem" >>"$scratch/all.kib"
     verdict "All run over $1 files: every file rewritten once" "$([[ $(check_many "$dir" "$1") == MATCH ]] && echo 1 || echo 0)"
