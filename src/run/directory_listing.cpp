@@ -16,9 +16,10 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <numeric>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -159,13 +160,20 @@ bool GivesItsOwnName(std::string_view stem) {
 // Of entries that differ only in case, a DOS name reaches the one spelt in upper case, or the
 // only one; the others no DOS name can tell apart.
 std::vector<bool> ReachedByDosNames(const std::vector<Entry>& entries) {
-  std::unordered_map<std::string, std::size_t> spellings;
-  for (const Entry& entry : entries) ++spellings[rewrite::textfile::UpperCase(entry.name)];
-  std::vector<bool> reached;
-  reached.reserve(entries.size());
-  for (const Entry& entry : entries) {
-    const std::string upper = rewrite::textfile::UpperCase(entry.name);
-    reached.push_back(spellings[upper] == 1 || entry.name == upper);
+  using rewrite::textfile::LessIgnoringCase;
+  std::vector<std::size_t> by_folded_name(entries.size());
+  std::iota(by_folded_name.begin(), by_folded_name.end(), std::size_t{0});
+  auto name_of = [&](std::size_t i) -> std::string_view { return entries[i].name; };
+  std::ranges::sort(by_folded_name, LessIgnoringCase, name_of);
+  std::vector<bool> reached(entries.size());
+  for (auto twins = by_folded_name.begin(); twins != by_folded_name.end();) {
+    const auto end = std::ranges::upper_bound(twins, by_folded_name.end(), name_of(*twins),
+                                              LessIgnoringCase, name_of);
+    for (auto at = twins; at != end; ++at) {
+      const std::string& name = entries[*at].name;
+      reached[*at] = end - twins == 1 || name == rewrite::textfile::UpperCase(name);
+    }
+    twins = end;
   }
   return reached;
 }
@@ -239,13 +247,15 @@ std::uintmax_t FreeBytes() {
   return static_cast<std::uintmax_t>(file_system.f_bavail) * file_system.f_frsize;
 }
 
-std::vector<std::string> ListingLines(std::vector<Entry> entries) {
+// Hands the listing's lines to `write` one by one, so that a large directory's listing is never
+// held whole.
+void WriteListingLines(std::vector<Entry> entries,
+                       const std::function<void(const std::string&)>& write) {
   std::error_code ignored;
-  std::vector<std::string> lines;
   // Every line but a menu file's must give the column rule nothing: a heading or another entry
   // with "MDF" in it is left out.
-  auto add_other = [&lines](std::string line) {
-    if (!ListedMenuName(line)) lines.push_back(std::move(line));
+  auto add_other = [&write](const std::string& line) {
+    if (!ListedMenuName(line)) write(line);
   };
   add_other("");
   add_other(" Volume in drive C has no label");
@@ -259,7 +269,7 @@ std::vector<std::string> ListingLines(std::vector<Entry> entries) {
     const Entry& entry = entries[i];
     if (!entry.is_listed) continue;
     if (IsMenuFile(entry)) {
-      if (reached[i]) lines.push_back(EntryLine(entry, true));
+      if (reached[i]) write(EntryLine(entry, true));
     } else {
       add_other(EntryLine(entry, false));
     }
@@ -271,7 +281,6 @@ std::vector<std::string> ListingLines(std::vector<Entry> entries) {
   add_other(RightAligned(std::to_string(files), 9) + " file(s) " +
             RightAligned(Grouped(bytes), 14) + " bytes");
   add_other(RightAligned(Grouped(FreeBytes()), 33) + " bytes free");
-  return lines;
 }
 
 // A work list cut short could name files that are not there, or leave some out: it goes. After a
@@ -312,13 +321,12 @@ void WriteDirectoryListing(rewrite::textfile::Channels& channels) {
     return rewrite::textfile::UpperCase(entry.name) == kWorkListName;
   });
   entries.push_back(Entry{std::string(kWorkListName), false, true, 0, std::time(nullptr), true});
-  const std::vector<std::string> lines = ListingLines(std::move(entries));
 
   channels.OpenForWriting(kWorkListName, rewrite::kWriteChannel);
   try {
-    for (const std::string& line : lines) {
+    WriteListingLines(std::move(entries), [&channels](const std::string& line) {
       channels.WriteTextLine(rewrite::kWriteChannel, {line});
-    }
+    });
     channels.CloseChannels({rewrite::kWriteChannel});
   } catch (const Failure&) {
     DiscardWorkList(channels);

@@ -164,7 +164,7 @@ Step Program::OpenMenuFile() {
   auto& channels = services_.channels;
   rewrite::OpenMenuFile(state_.FileName, state_.menus, channels);
   if (state_.RunMode == "A" &&
-      !state_.files_rewritten.insert(channels.IdentityOf(rewrite::kReadChannel)).second) {
+      !state_.files_rewritten.Insert(channels.IdentityOf(rewrite::kReadChannel))) {
     channels.CloseChannels({rewrite::kReadChannel});
     return Step::kMoreNames;
   }
@@ -186,7 +186,7 @@ Step Program::WriteWorkFile() {
                            formatting_.reset();
                          });
   if (state_.RunMode == "A") {
-    state_.files_rewritten.insert(services_.channels.IdentityOf(rewrite::kWriteChannel));
+    state_.files_rewritten.Insert(services_.channels.IdentityOf(rewrite::kWriteChannel));
   }
   return Step::kCloseFiles;
 }

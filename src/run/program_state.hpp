@@ -1,12 +1,11 @@
 #pragma once
 
 #include <array>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "rewrite/menu_table.hpp"
-#include "rewrite/textfile/file_identity.hpp"
+#include "rewrite/textfile/file_identity_set.hpp"
 
 namespace zormel::run {
 
@@ -28,7 +27,7 @@ struct ProgramState {
   std::vector<std::string> NamesAside;
   // The files an All run has read as menu files or written as their new text: several names may
   // lead to one file (links, hard links), and none is rewritten twice.
-  std::set<rewrite::textfile::FileIdentity> files_rewritten;
+  rewrite::textfile::FileIdentitySet files_rewritten;
   // Entries 1 to kHelpLines are used.
   std::array<std::string, kHelpLines + 1> HelpText;
   rewrite::MenuTable menus;

@@ -25,17 +25,32 @@ std::optional<DirectoryIndex::Stamp> DirectoryIndex::CurrentStamp() const {
   return Stamp{status.st_dev, status.st_ino, status.st_mtim, status.st_ctim};
 }
 
+std::string_view DirectoryIndex::NameAt(std::size_t offset) const {
+  return names_.data() + offset;
+}
+
+void DirectoryIndex::Forget() {
+  stamp_.reset();
+  names_.clear();
+  names_.shrink_to_fit();
+  order_.clear();
+  order_.shrink_to_fit();
+  removed_bytes_ = 0;
+}
+
 void DirectoryIndex::Refresh() {
   std::optional<Stamp> now = CurrentStamp();
   if (stamp_ && now && *stamp_ == *now) return;
-  spellings_.clear();
-  stamp_.reset();
+  Forget();
   const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(directory_.c_str()), ::closedir);
   if (!listing) return;
   while (const dirent* entry = ::readdir(listing.get())) {
     const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") spellings_[UpperCase(name)].emplace_back(name);
+    if (name == "." || name == "..") continue;
+    order_.push_back(names_.size());
+    names_.append(name).push_back('\0');
   }
+  std::ranges::sort(order_, LessIgnoringCase, [this](std::size_t offset) { return NameAt(offset); });
   // Taken before the read: a change while it ran is seen at the next lookup.
   stamp_ = now;
 }
@@ -43,32 +58,58 @@ void DirectoryIndex::Refresh() {
 void DirectoryIndex::Restamp() {
   if (!stamp_) return;
   stamp_ = CurrentStamp();
-  if (!stamp_) spellings_.clear();
+  if (!stamp_) Forget();
+}
+
+std::pair<std::vector<std::size_t>::iterator, std::vector<std::size_t>::iterator>
+DirectoryIndex::EntriesLike(std::string_view name) {
+  const auto [first, last] = std::ranges::equal_range(
+      order_, name, LessIgnoringCase, [this](std::size_t offset) { return NameAt(offset); });
+  return {first, last};
 }
 
 std::vector<std::string> DirectoryIndex::SpellingsOf(std::string_view name) {
   Refresh();
-  const auto found = spellings_.find(UpperCase(name));
-  return found == spellings_.end() ? std::vector<std::string>{} : found->second;
+  const auto [first, last] = EntriesLike(name);
+  std::vector<std::string> spellings;
+  for (auto at = first; at != last; ++at) spellings.emplace_back(NameAt(*at));
+  return spellings;
 }
 
 void DirectoryIndex::Added(std::string_view name) {
   if (!stamp_) return;
-  auto& spellings = spellings_[UpperCase(name)];
-  if (std::find(spellings.begin(), spellings.end(), name) == spellings.end()) {
-    spellings.emplace_back(name);
+  const auto [first, last] = EntriesLike(name);
+  if (std::none_of(first, last, [&](std::size_t offset) { return NameAt(offset) == name; })) {
+    order_.insert(last, names_.size());
+    names_.append(name).push_back('\0');
   }
   Restamp();
 }
 
 void DirectoryIndex::Removed(std::string_view name) {
   if (!stamp_) return;
-  const auto found = spellings_.find(UpperCase(name));
-  if (found != spellings_.end()) {
-    std::erase(found->second, std::string(name));
-    if (found->second.empty()) spellings_.erase(found);
+  const auto [first, last] = EntriesLike(name);
+  const auto found =
+      std::find_if(first, last, [&](std::size_t offset) { return NameAt(offset) == name; });
+  if (found != last) {
+    removed_bytes_ += name.size() + 1;
+    order_.erase(found);
+    CompactIfWasteful();
   }
   Restamp();
+}
+
+void DirectoryIndex::CompactIfWasteful() {
+  if (removed_bytes_ * 4 < names_.size()) return;
+  std::string kept;
+  kept.reserve(names_.size() - removed_bytes_);
+  for (std::size_t& offset : order_) {
+    const std::string_view name = NameAt(offset);
+    offset = kept.size();
+    kept.append(name).push_back('\0');
+  }
+  names_ = std::move(kept);
+  removed_bytes_ = 0;
 }
 
 }  // namespace zormel::rewrite::textfile

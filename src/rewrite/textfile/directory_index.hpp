@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace zormel::rewrite::textfile {
@@ -42,9 +42,23 @@ class DirectoryIndex {
   // After an own change: what was read stays valid, under the directory's new stamp.
   void Restamp();
 
+  // The entries spelt `name` but for case, as a range of order_.
+  std::pair<std::vector<std::size_t>::iterator, std::vector<std::size_t>::iterator> EntriesLike(
+      std::string_view name);
+  std::string_view NameAt(std::size_t offset) const;
+  void Forget();
+  // Drops the bytes of removed names once they are a quarter of all.
+  void CompactIfWasteful();
+
   std::filesystem::path directory_;
   std::optional<Stamp> stamp_;
-  std::unordered_map<std::string, std::vector<std::string>> spellings_;
+  // The names packed one after another, each ended by a NUL (which no name holds): a directory of
+  // thousands of entries costs little more than its names' bytes. Removed names stay until
+  // CompactIfWasteful.
+  std::string names_;
+  std::size_t removed_bytes_ = 0;
+  // Where each entry's name starts in names_, ordered by the upper-cased names.
+  std::vector<std::size_t> order_;
 };
 
 }  // namespace zormel::rewrite::textfile

@@ -105,6 +105,15 @@ std::string UpperCase(std::string_view s) {
   return upper;
 }
 
+bool LessIgnoringCase(std::string_view a, std::string_view b) {
+  auto folded = [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 'a' && byte <= 'z' ? static_cast<unsigned char>(byte - 'a' + 'A') : byte;
+  };
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                      [&](char x, char y) { return folded(x) < folded(y); });
+}
+
 std::string_view RemoveLeadingBlanks(std::string_view s) {
   std::size_t first = 0;
   for (; first + sizeof(std::uint64_t) <= s.size(); first += sizeof(std::uint64_t)) {

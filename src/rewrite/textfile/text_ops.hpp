@@ -42,6 +42,9 @@ int Find(int start, std::string_view s, std::string_view t);
 // s with a to z changed to A to Z; every other byte unchanged.
 std::string UpperCase(std::string_view s);
 
+// UpperCase(a) < UpperCase(b), without making the copies.
+bool LessIgnoringCase(std::string_view a, std::string_view b);
+
 // s without the blanks (32) at its start, at its end, or at both ends. Tabs stay.
 std::string_view RemoveLeadingBlanks(std::string_view s);
 std::string_view RemoveTrailingBlanks(std::string_view s);
