@@ -61,6 +61,39 @@ TEST(DirectoryIndex, KnowsTheProgramsOwnChangesAndSeesOthersOnceTheDirectoryChan
   EXPECT_TRUE(index.SpellingsOf("MENU.WRK").empty());
 }
 
+// An All run's own changes: for each menu file a work file made, the menu file renamed to its
+// backup and the work file to the menu file. The names dropped on the way are reclaimed as they
+// pile up; what is left must still be found, twins included.
+TEST(DirectoryIndex, StaysRightThroughTheOwnChangesOfManyRewrites) {
+  const testing::TempDir dir;
+  constexpr int kFiles = 200;
+  auto name = [](int i, const char* extension) { return "m" + std::to_string(i) + extension; };
+  for (int i = 0; i < kFiles; ++i) dir.Write(name(i, ".mdf"), "");
+  dir.Write("M7.MDF", "");
+  DirectoryIndex index("");
+  ASSERT_EQ(Sorted(index.SpellingsOf("M7.MDF")), (std::vector<std::string>{"M7.MDF", "m7.mdf"}));
+
+  for (int i = 0; i < kFiles; ++i) {
+    dir.Write(name(i, ".wrk"), "");
+    index.Added(name(i, ".wrk"));
+    ASSERT_EQ(::rename(name(i, ".mdf").c_str(), name(i, ".###").c_str()), 0);
+    index.Removed(name(i, ".mdf"));
+    index.Added(name(i, ".###"));
+    ASSERT_EQ(::rename(name(i, ".wrk").c_str(), name(i, ".mdf").c_str()), 0);
+    index.Removed(name(i, ".wrk"));
+    index.Added(name(i, ".mdf"));
+  }
+  for (int i = 0; i < kFiles; ++i) {
+    EXPECT_TRUE(index.SpellingsOf(name(i, ".WRK")).empty()) << i;
+    EXPECT_EQ(index.SpellingsOf(name(i, ".###")), std::vector<std::string>{name(i, ".###")}) << i;
+    if (i != 7) {
+      EXPECT_EQ(index.SpellingsOf(name(i, ".MDF")), std::vector<std::string>{name(i, ".mdf")})
+          << i;
+    }
+  }
+  EXPECT_EQ(Sorted(index.SpellingsOf("m7.Mdf")), (std::vector<std::string>{"M7.MDF", "m7.mdf"}));
+}
+
 TEST(DirectoryIndex, ADirectoryThatCannotBeReadHasNoEntries) {
   const testing::TempDir dir;
   DirectoryIndex index("missing");
