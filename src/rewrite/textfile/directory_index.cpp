@@ -25,9 +25,7 @@ std::optional<DirectoryIndex::Stamp> DirectoryIndex::CurrentStamp() const {
   return Stamp{status.st_dev, status.st_ino, status.st_mtim, status.st_ctim};
 }
 
-std::string_view DirectoryIndex::NameAt(std::size_t offset) const {
-  return names_.data() + offset;
-}
+std::string_view DirectoryIndex::NameAt(std::size_t offset) const { return names_.data() + offset; }
 
 void DirectoryIndex::Forget() {
   stamp_.reset();
@@ -50,7 +48,8 @@ void DirectoryIndex::Refresh() {
     order_.push_back(names_.size());
     names_.append(name).push_back('\0');
   }
-  std::ranges::sort(order_, LessIgnoringCase, [this](std::size_t offset) { return NameAt(offset); });
+  std::ranges::sort(order_, LessIgnoringCase,
+                    [this](std::size_t offset) { return NameAt(offset); });
   // Taken before the read: a change while it ran is seen at the next lookup.
   stamp_ = now;
 }
@@ -63,8 +62,14 @@ void DirectoryIndex::Restamp() {
 
 std::pair<std::vector<std::size_t>::iterator, std::vector<std::size_t>::iterator>
 DirectoryIndex::EntriesLike(std::string_view name) {
-  const auto [first, last] = std::ranges::equal_range(
-      order_, name, LessIgnoringCase, [this](std::size_t offset) { return NameAt(offset); });
+  const auto first = std::lower_bound(order_.begin(), order_.end(), name,
+                                      [this](std::size_t offset, std::string_view key) {
+                                        return LessIgnoringCase(NameAt(offset), key);
+                                      });
+  const auto last =
+      std::upper_bound(first, order_.end(), name, [this](std::string_view key, std::size_t offset) {
+        return LessIgnoringCase(key, NameAt(offset));
+      });
   return {first, last};
 }
 

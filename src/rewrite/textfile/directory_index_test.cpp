@@ -87,8 +87,7 @@ TEST(DirectoryIndex, StaysRightThroughTheOwnChangesOfManyRewrites) {
     EXPECT_TRUE(index.SpellingsOf(name(i, ".WRK")).empty()) << i;
     EXPECT_EQ(index.SpellingsOf(name(i, ".###")), std::vector<std::string>{name(i, ".###")}) << i;
     if (i != 7) {
-      EXPECT_EQ(index.SpellingsOf(name(i, ".MDF")), std::vector<std::string>{name(i, ".mdf")})
-          << i;
+      EXPECT_EQ(index.SpellingsOf(name(i, ".MDF")), std::vector<std::string>{name(i, ".mdf")}) << i;
     }
   }
   EXPECT_EQ(Sorted(index.SpellingsOf("m7.Mdf")), (std::vector<std::string>{"M7.MDF", "m7.mdf"}));
