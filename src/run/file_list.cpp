@@ -13,7 +13,7 @@ void CollectName(ProgramState& state, std::string name) {
     list[static_cast<std::size_t>(state.FileCount)] = std::move(name);
     return;
   }
-  state.NamesAside.push_back(std::move(list[1]));
+  state.NamesAside.Push(list[1]);
   std::move(list.begin() + 2, list.end(), list.begin() + 1);
   list.back() = std::move(name);
 }
@@ -22,9 +22,7 @@ bool RefillFileList(ProgramState& state) {
   auto& aside = state.NamesAside;
   if (aside.empty()) return false;
   const auto count = std::min<std::size_t>(aside.size(), ProgramState::kFileListSize);
-  const auto first = aside.end() - static_cast<std::ptrdiff_t>(count);
-  std::move(first, aside.end(), state.FileList.begin() + 1);
-  aside.erase(first, aside.end());
+  for (std::size_t i = count; i >= 1; --i) state.FileList[i] = aside.Pop();
   state.FileCount = static_cast<int>(count);
   return true;
 }

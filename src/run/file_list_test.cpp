@@ -55,7 +55,9 @@ TEST(FileList, KeepsTheLatestNamesInFileListAndTheEarlierOnesAside) {
   EXPECT_EQ(state.FileCount, 64);
   EXPECT_EQ(state.FileList[1], "M3");
   EXPECT_EQ(state.FileList[64], "M66");
-  EXPECT_EQ(state.NamesAside, (std::vector<std::string>{"M1", "M2"}));
+  ASSERT_EQ(state.NamesAside.size(), 2U);
+  EXPECT_EQ(state.NamesAside.Pop(), "M2");
+  EXPECT_EQ(state.NamesAside.Pop(), "M1");
 }
 
 }  // namespace

@@ -2,10 +2,10 @@
 
 #include <array>
 #include <string>
-#include <vector>
 
 #include "rewrite/menu_table.hpp"
 #include "rewrite/textfile/file_identity_set.hpp"
+#include "run/name_stack.hpp"
 
 namespace zormel::run {
 
@@ -24,7 +24,7 @@ struct ProgramState {
   int FileCount = 0;
   // The names of a listing that did not fit in FileList, in the listing's order; FileList is
   // refilled from their end when it runs out (see file_list.hpp).
-  std::vector<std::string> NamesAside;
+  NameStack NamesAside;
   // The files an All run has read as menu files or written as their new text: several names may
   // lead to one file (links, hard links), and none is rewritten twice.
   rewrite::textfile::FileIdentitySet files_rewritten;
