@@ -70,7 +70,7 @@ done
 export LC_ALL=C
 gen=$here/make_menu_file.py
 awk_rewrite=$here/rewrite.awk
-all_run=$here/all_run.py
+all_run=$here/../reliability/all_run.py
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/zormel-bench.XXXXXX")
 memory=$(mktemp -d "${ZORMEL_BENCH_MEMORY:-/dev/shm}/zormel-bench.XXXXXX")
@@ -282,12 +282,13 @@ PY
 }
 
 # An All run of the dialogue over N fresh files, driven through a pseudo-terminal by
-# all_run.py; sets all_secs, from the key A to the program's end, and checks the result.
+# reliability/all_run.py under GNU time (its peak memory); sets all_secs, from the key A to the
+# program's end, and checks the result.
 all_run() { # count
     local dir=$scratch/many rc
     many_files "$dir" "$1"
     set +e
-    all_secs=$(python3 "$all_run" --peak-memory "$scratch/all_run.mem" "$zormel" "$dir")
+    all_secs=$(python3 "$all_run" --seconds "$dir" /usr/bin/time -f %M -o "$scratch/all_run.mem" "$zormel")
     rc=$?
     set -e
     [[ $rc == 0 ]] || { echo "the All run over $1 files ended with exit $rc" >&2; exit 1; }

@@ -2,10 +2,12 @@
 A at the main prompt, and waits for the program to end. Exits with the program's exit code (128
 + the signal for a program a signal ended); prints nothing but failures of its own.
 
-    python3 all_run.py [--pid-file FILE] DIRECTORY COMMAND...
+    python3 all_run.py [--pid-file FILE] [--seconds] DIRECTORY COMMAND...
 
-COMMAND is zormel, or zormel behind a wrapper such as strace. With --pid-file the process id of
-COMMAND is written to FILE as soon as it runs, so that another process can kill it.
+COMMAND is zormel, or zormel behind a wrapper such as strace or GNU time. With --pid-file the
+process id of COMMAND is written to FILE as soon as it runs, so that another process can kill it.
+With --seconds the seconds from the key A to the program's end are printed: the All run itself,
+without the start and the sign-on screen, which would swamp the cost of a small directory.
 """
 
 import argparse
@@ -26,6 +28,7 @@ PATIENCE = 30.0  # seconds until the screens it types at must have appeared
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--pid-file")
+    parser.add_argument("--seconds", action="store_true")
     parser.add_argument("directory")
     parser.add_argument("command", nargs=argparse.REMAINDER)
     arguments = parser.parse_args()
@@ -47,6 +50,7 @@ def main():
     output = b""
     steps = [(rb"<Enter>", b"\r"), (rb"lective or", b"a")]
     give_up = time.monotonic() + PATIENCE
+    started = None
     while process.poll() is None:
         ready, _, _ = select.select([master], [], [], 0.1)
         if ready:
@@ -55,13 +59,18 @@ def main():
             except OSError:
                 pass
         if steps and re.search(steps[0][0], ESCAPES.sub(b"", output)):
-            os.write(master, steps.pop(0)[1])
+            key = steps.pop(0)[1]
+            if key == b"a":
+                started = time.monotonic()
+            os.write(master, key)
             output = b""
             give_up = time.monotonic() + PATIENCE
         if steps and time.monotonic() > give_up:
             print("all_run.py: no %r on the screen" % steps[0][0].decode(), file=sys.stderr)
             process.kill()
     code = process.wait()
+    if arguments.seconds and started is not None:
+        print("%.3f" % (time.monotonic() - started))
     os.close(master)
     sys.exit(128 - code if code < 0 else code)
 
