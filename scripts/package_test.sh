@@ -55,8 +55,10 @@ echo "== the manual page"
 groff_warnings=$(groff -ww -z -man man/zormel.1 2>&1)
 [ -z "$groff_warnings" ] || fail "groff warns about man/zormel.1: $groff_warnings"
 page=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l man/zormel.1 2>/dev/null)
-options=$(build/release/zormel --help |
-  grep -o -E -- '(^|[^[:alnum:]-])--?[[:alpha:]][[:alnum:]-]*' | sed 's/^[^-]*//' | sort -u)
+# The options are the first column of the lines that start with one; the descriptions beside
+# them may name another program's options (patch --binary).
+options=$(build/release/zormel --help | grep -E '^ +-' | sed -E 's/^ +//; s/  .*//' |
+  grep -o -E -- '--?[[:alpha:]][[:alnum:]-]*' | sort -u)
 [ -n "$options" ] || fail "zormel --help lists no options"
 for option in $options; do
   grep -q -E -e "(^|[^[:alnum:]-])$option([^[:alnum:]-]|\$)" <<<"$page" ||
