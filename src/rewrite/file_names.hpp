@@ -5,7 +5,9 @@
 namespace zormel::rewrite {
 
 // Derives the work file's and the backup's names from the menu file's: MENU and MENU.MDF both
-// give MENU.MDF, MENU.WRK and MENU.###. ".MDF" is found anywhere in the name (A.MDFX gives A.WRK).
+// give MENU.MDF, MENU.WRK and MENU.###. ".MDF" is found anywhere in the file name (A.MDFX gives
+// A.WRK), never in the directories before it ("/" and "\" both separate them): MENUS.MDF.D/OFFICE
+// gives MENUS.MDF.D/OFFICE.MDF, .WRK and .###.
 // Error 5 when a name would grow past the longest text.
 void DeriveFileNames(std::string& file_name, std::string& work_name, std::string& backup_name);
 
