@@ -7,15 +7,18 @@
 namespace zormel::rewrite {
 
 // Puts the work file in the menu file's place once a backup exists: probes the backup (opens
-// and closes it, so its text and date stay), deletes the menu file, renames the work file to
-// it. Raises the probe's failure when there is no backup yet (53), and every other failure of
-// the three operations; the caller then makes the first backup.
+// and closes it, so its text and date stay), then replaces the menu file by the work file in one
+// rename, refused as a delete of the menu file would be (75 when it is read-only). Raises the
+// probe's failure when there is no backup yet (53), and every other failure of the operations;
+// the caller then makes the first backup.
 void ReplaceMenuFile(const std::string& file_name, const std::string& work_name,
                      const std::string& backup_name, textfile::Channels& channels);
 
 // The first rewrite of a menu file: its untouched text becomes the backup, the work file takes
-// its name. In this order, so that no rename lands on an existing name. The errors of the renames
-// (58 when the backup's name is taken).
+// its name. The backup is a second name of the untouched text, made before the work file is
+// renamed over the menu file, so that the menu file's name always leads to a whole text; where
+// the file system has no hard links, the menu file is renamed to the backup first. No rename
+// lands on an existing backup: 58 when its name is taken; the errors of the renames.
 void MakeFirstBackup(const std::string& file_name, const std::string& work_name,
                      const std::string& backup_name, textfile::Channels& channels);
 

@@ -19,6 +19,9 @@ enum ResultCode : int { kEntered = 1, kEnter = 13, kEsc = 27 };
 }  // namespace
 
 Step Program::FileNameLine() {
+  // A Selective run may wait long for the next name: what it did is made durable and its
+  // directories are free for other runs meanwhile. The other runs do both together at the end.
+  if (state_.RunMode == "S") services_.channels.ReleaseDirectoryLocks();
   // An All run without the dialogue goes on silently, as a command-line run does.
   if (console_) {
     const std::optional<Step> answer = ShowFileNameLine();

@@ -1,5 +1,9 @@
 // The second line of a report in a run without the dialogue: which file, which of its lines, and
 // what went wrong, in the words a Linux user reads. The DOS line before it stays as it was.
+#include <pwd.h>
+
+#include <array>
+#include <chrono>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -12,6 +16,7 @@
 namespace zormel::run {
 namespace {
 
+using rewrite::textfile::Conflict;
 using rewrite::textfile::ErrorNumber;
 using rewrite::textfile::Failure;
 using rewrite::textfile::FileOperation;
@@ -50,7 +55,40 @@ std::string RuleBroken(ErrorNumber error_number) {
   }
 }
 
-std::string Reason(const Failure& failure) {
+// "mallory", or "user 1001" for a user without a name.
+std::string UserName(long long uid) {
+  std::array<char, 1024> buffer;
+  passwd entry{};
+  passwd* found = nullptr;
+  if (::getpwuid_r(static_cast<uid_t>(uid), &entry, buffer.data(), buffer.size(), &found) == 0 &&
+      found != nullptr) {
+    return found->pw_name;
+  }
+  return "user " + std::to_string(uid);
+}
+
+std::string ConflictWords(const Conflict& conflict, const std::string& backup_name) {
+  switch (conflict.kind) {
+    case Conflict::Kind::kDirectoryLocked: {
+      const auto seconds =
+          std::chrono::duration_cast<std::chrono::seconds>(rewrite::textfile::kLockPatience);
+      return "another zormel" +
+             (conflict.who > 0 ? " (process " + std::to_string(conflict.who) + ")" : "") +
+             " is working in this directory; gave up after " + std::to_string(seconds.count()) +
+             " seconds";
+    }
+    case Conflict::Kind::kChangedDuringRewrite:
+      return "changed by another program during the rewrite; not replaced";
+    case Conflict::Kind::kForeignBackup:
+      return backup_name + " belongs to " + UserName(conflict.who) +
+             ", neither the menu file's owner nor you, so it is not taken as its backup; not "
+             "replaced";
+  }
+  return {};
+}
+
+std::string Reason(const Failure& failure, const std::string& backup_name = {}) {
+  if (const auto& conflict = failure.conflict()) return ConflictWords(*conflict, backup_name);
   if (const auto& refusal = failure.refusal()) return std::strerror(refusal->error);
   return RuleBroken(failure.error_number());
 }
@@ -103,13 +141,13 @@ void Program::SayInPlainWords(const Failure& failure, Step label) {
 std::string Program::PlainWords(const Failure& failure, Step label) const {
   const std::string menu_file = options_.shown_name.empty() ? state_.FileName : options_.shown_name;
   const int lines_read = services_.channels.LinesRead(rewrite::kReadChannel);
-  std::string reason = Reason(failure);
+  std::string reason = Reason(failure, state_.BackupName);
   switch (label) {
     case Step::kStartUp:
       if (IsRuleOnLength(failure)) return "a command line longer than " + std::string(kLongestText);
       return reason;
     case Step::kMainPrompt:
-      if (services_.comspec) {
+      if (services_.comspec && !failure.conflict()) {
         return *services_.comspec +
                ": the command interpreter (COMSPEC) cannot be started: " + reason;
       }

@@ -156,6 +156,10 @@ Step Program::DeriveNames() {
     const std::string_view work_name = state_.WorkName;
     state_.WorkName =
         (*options_.work_directory / work_name.substr(work_name.find_last_of("/\\") + 1)).string();
+  } else {
+    // From the first read of the menu file until its replace is durable, no other run of the
+    // program works beside it.
+    services_.channels.LockDirectoryFor(state_.FileName, rewrite::textfile::Reading::kMenuFile);
   }
   return Step::kOpenMenuFile;
 }
@@ -168,6 +172,7 @@ Step Program::OpenMenuFile() {
     channels.CloseChannels({rewrite::kReadChannel});
     return Step::kMoreNames;
   }
+  state_.rewrite_start = rewrite::NoteRewriteStart(state_.BackupName, channels);
   return Step::kMeasure;
 }
 
@@ -193,7 +198,24 @@ Step Program::WriteWorkFile() {
 
 Step Program::CloseFiles() {
   rewrite::CloseMenuFiles(services_.channels);
-  return options_.work_directory ? Step::kAfterFile : Step::kReplace;
+  if (options_.work_directory) return Step::kAfterFile;
+  try {
+    rewrite::CheckNothingChanged(*state_.rewrite_start, state_.FileName, state_.BackupName,
+                                 services_.channels);
+  } catch (const Failure&) {
+    DiscardWorkFile();
+    throw;
+  }
+  return Step::kReplace;
+}
+
+void Program::DiscardWorkFile() noexcept {
+  try {
+    // The rewrite of a text that no longer stands is worth nothing to anyone.
+    services_.channels.DeleteFiles(state_.WorkName);
+  } catch (const Failure&) {
+    // Then it stays; the menu file is as the other program left it either way.
+  }
 }
 
 Step Program::Replace() {
@@ -201,12 +223,7 @@ Step Program::Replace() {
   return Step::kAfterFile;
 }
 
-Step Program::AfterFile() {
-  // A Selective run may wait long for the next name; the other runs make their renames durable
-  // together at the end.
-  if (state_.RunMode == "S") services_.channels.MakeRenamesDurable();
-  return state_.RunMode == "S" ? Step::kFileName : Step::kMoreNames;
-}
+Step Program::AfterFile() { return state_.RunMode == "S" ? Step::kFileName : Step::kMoreNames; }
 
 Step Program::MoreNames() const {
   return state_.RunMode == "A" && state_.FileCount > 0 ? Step::kNextName : Step::kEnd;

@@ -92,6 +92,7 @@ class Program {
   Step Measure();
   Step WriteWorkFile();
   Step CloseFiles();
+  void DiscardWorkFile() noexcept;
   Step Replace();
   Step AfterFile();
   Step MoreNames() const;

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "rewrite/menu_table.hpp"
+#include "rewrite/rewrite_start.hpp"
 #include "rewrite/textfile/file_identity_set.hpp"
 #include "run/name_stack.hpp"
 
@@ -28,6 +30,8 @@ struct ProgramState {
   // The files an All run has read as menu files or written as their new text: several names may
   // lead to one file (links, hard links), and none is rewritten twice.
   rewrite::textfile::FileIdentitySet files_rewritten;
+  // What stood under the names of the file being rewritten when its menu file was opened.
+  std::optional<rewrite::RewriteStart> rewrite_start;
   // Entries 1 to kHelpLines are used.
   std::array<std::string, kHelpLines + 1> HelpText;
   rewrite::MenuTable menus;

@@ -1,5 +1,6 @@
 #include "run/program.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,8 +8,10 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "rewrite/textfile/text_writer.hpp"
@@ -26,21 +29,50 @@ struct Outcome {
   std::string err;
 };
 
-// Renames fail from the n-th one on (counted from 1) with the given errno, as a disk that
-// refuses them would; everything else is the real file system.
-class FailingRenames : public DirectoryCalls {
+// The real file system, but as a file system that may lack hard links or RENAME_NOREPLACE (FAT,
+// FUSE, NFS, SMB and shared folders refuse them so), and whose n-th change of names (a link or
+// a rename, counted from 1) may fail with the given errno. It notes whether the menu file's name
+// ever led nowhere around a change.
+class FileSystemLike : public DirectoryCalls {
  public:
-  FailingRenames(int failing_from, int error) : failing_from_(failing_from), error_(error) {}
+  struct Features {
+    bool hard_links = true;
+    bool rename_flag = true;
+  };
+  explicit FileSystemLike(Features features, int failing_change = 0, int error = 0)
+      : features_(features), failing_change_(failing_change), error_(error) {}
 
   int RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) override {
-    if (++renames_ >= failing_from_) return error_;
-    return DirectoryCalls::RenameNoReplace(from, to);
+    if (!features_.rename_flag) return EINVAL;
+    return Change([&] { return DirectoryCalls::RenameNoReplace(from, to); });
+  }
+  int RenameOver(const std::filesystem::path& from, const std::filesystem::path& to) override {
+    return Change([&] { return DirectoryCalls::RenameOver(from, to); });
+  }
+  int Link(const std::filesystem::path& from, const std::filesystem::path& to) override {
+    if (!features_.hard_links) return EPERM;
+    return Change([&] { return DirectoryCalls::Link(from, to); });
   }
 
+  bool menu_file_went_missing() const { return menu_file_went_missing_; }
+
  private:
-  int failing_from_;
+  template <typename Call>
+  int Change(Call&& call) {
+    NoteMenuFile();
+    const int error = ++changes_ == failing_change_ ? error_ : call();
+    NoteMenuFile();
+    return error;
+  }
+  void NoteMenuFile() {
+    if (!std::filesystem::exists("MENU.MDF")) menu_file_went_missing_ = true;
+  }
+
+  Features features_;
+  int failing_change_;
   int error_;
-  int renames_ = 0;
+  int changes_ = 0;
+  bool menu_file_went_missing_ = false;
 };
 
 class CommandLineRun : public ::testing::Test {
@@ -286,8 +318,33 @@ TEST_F(CommandLineRun, AWorkFileThatCannotBeMadeIsReportedAt130AndNothingChanges
   EXPECT_EQ(Files(), "MENU.MDF=%T\r\n;MENU.WRK=<DIR>;");
 }
 
+// Every file system menus live on: with or without hard links and the rename flag, first and
+// later rewrites give the same files; the menu file's name never leads nowhere but in a first
+// rewrite where there are no hard links.
+TEST_F(CommandLineRun, TheReplaceWorksOnEveryFileSystemAndKeepsTheNameWhereItCan) {
+  const std::string new_text = "%" + Blanks(34) + "Old" + Blanks(33) + "\r\n";
+  for (const bool hard_links : {true, false}) {
+    for (const bool rename_flag : {true, false}) {
+      for (const bool backup_exists : {false, true}) {
+        const std::string what = std::string(hard_links ? "hard links" : "no hard links") +
+                                 (rename_flag ? ", rename flag" : ", no rename flag") +
+                                 (backup_exists ? ", later rewrite" : ", first rewrite");
+        std::filesystem::remove("MENU.###");
+        dir_.Write("MENU.MDF", "%Old\r\n");
+        if (backup_exists) dir_.Write("MENU.###", "backup");
+        FileSystemLike file_system({hard_links, rename_flag});
+        ExpectSilentSuccess(Run({"MENU"}, &file_system));
+        EXPECT_EQ(Files(), "MENU.###=" + std::string(backup_exists ? "backup" : "%Old\r\n") +
+                               ";MENU.MDF=" + new_text + ";")
+            << what;
+        EXPECT_EQ(file_system.menu_file_went_missing(), !hard_links && !backup_exists) << what;
+      }
+    }
+  }
+}
+
 // What is left when the replacement fails: never a file written over, the new text always kept
-// as the work file.
+// as the work file, and the menu file's text under its name wherever the file system allows.
 TEST_F(CommandLineRun, FailuresOfTheReplacementEndInTheFatalReportAndLoseNothing) {
   const std::string old_text = "%Old\r\n";
   const std::string new_text = "%" + Blanks(34) + "Old" + Blanks(33) + "\r\n";
@@ -295,24 +352,31 @@ TEST_F(CommandLineRun, FailuresOfTheReplacementEndInTheFatalReportAndLoseNothing
     const char* what;
     bool backup_exists;
     bool menu_read_only;
-    int failing_rename;  // 0: none fails
+    bool hard_links;
+    int failing_change;  // 0: none fails
     int error;
     std::string report_line;
     std::string plain_words;
     std::string files;
   };
   const Case cases[] = {
-      {"read-only menu file beside a backup", true, true, 0, 0,
+      {"read-only menu file beside a backup", true, true, true, 0, 0,
        "File already exists in line 16000 of module ZORMEL   at address 3E80:003A",
        "read-only to DOS (no write permission), or no regular file (a directory, FIFO or device)",
        "MENU.###=backup;MENU.MDF=" + old_text + ";MENU.WRK=" + new_text + ";"},
-      {"rename of the work file fails after the delete", true, false, 1, EIO,
-       "File not found in line 16000 of module ZORMEL   at address 3E80:0035", std::strerror(EIO),
-       "MENU.###=backup;MENU.WRK=" + new_text + ";"},
-      {"first rename of the first backup fails", false, false, 1, EXDEV,
+      {"rename of the work file over the menu file fails", true, false, true, 1, EIO,
+       "File already exists in line 16000 of module ZORMEL   at address 3E80:003A",
+       std::strerror(EIO), "MENU.###=backup;MENU.MDF=" + old_text + ";MENU.WRK=" + new_text + ";"},
+      {"the backup's link fails", false, false, true, 1, EXDEV,
        "Rename across disks in line 16000 of module ZORMEL   at address 3E80:004A",
        std::strerror(EXDEV), "MENU.MDF=" + old_text + ";MENU.WRK=" + new_text + ";"},
-      {"second rename of the first backup fails", false, false, 2, EIO,
+      {"the rename after the backup's link fails", false, false, true, 2, EIO,
+       "Device I/O error in line 16000 of module ZORMEL   at address 3E80:0039", std::strerror(EIO),
+       "MENU.###=" + old_text + ";MENU.MDF=" + old_text + ";MENU.WRK=" + new_text + ";"},
+      {"without hard links, the rename to the backup fails", false, false, false, 1, EXDEV,
+       "Rename across disks in line 16000 of module ZORMEL   at address 3E80:004A",
+       std::strerror(EXDEV), "MENU.MDF=" + old_text + ";MENU.WRK=" + new_text + ";"},
+      {"without hard links, the second rename fails", false, false, false, 2, EIO,
        "Device I/O error in line 16000 of module ZORMEL   at address 3E80:0039", std::strerror(EIO),
        "MENU.###=" + old_text + ";MENU.WRK=" + new_text + ";"},
   };
@@ -324,8 +388,8 @@ TEST_F(CommandLineRun, FailuresOfTheReplacementEndInTheFatalReportAndLoseNothing
     dir_.Write("MENU.MDF", old_text);
     if (c.backup_exists) dir_.Write("MENU.###", "backup");
     if (c.menu_read_only) ::chmod("MENU.MDF", 0444);
-    FailingRenames renames(c.failing_rename == 0 ? 1000 : c.failing_rename, c.error);
-    const Outcome outcome = Run({"MENU"}, &renames);
+    FileSystemLike file_system({.hard_links = c.hard_links}, c.failing_change, c.error);
+    const Outcome outcome = Run({"MENU"}, &file_system);
     EXPECT_EQ(outcome.out, "\r\n" + c.report_line + "\r\n") << c.what;
     // The cause the runtime's report cannot give, and where the new text is.
     EXPECT_EQ(outcome.err, "zormel: MENU.MDF: not replaced: " + c.plain_words +
@@ -334,6 +398,108 @@ TEST_F(CommandLineRun, FailuresOfTheReplacementEndInTheFatalReportAndLoseNothing
     EXPECT_EQ(outcome.exit_code, kExitFailure) << c.what;
     EXPECT_EQ(Files(), c.files) << c.what;
   }
+}
+
+// Another program acts on the menu file's names at the last moment before the replace, when
+// the run looks at the menu file for the last time.
+class ChangedBeforeReplace : public DirectoryCalls {
+ public:
+  explicit ChangedBeforeReplace(std::function<void()> change) : change_(std::move(change)) {}
+
+  int StatusOf(const std::filesystem::path& path, struct stat& status) override {
+    if (change_ && path.filename() == "MENU.MDF") std::exchange(change_, nullptr)();
+    return DirectoryCalls::StatusOf(path, status);
+  }
+
+ private:
+  std::function<void()> change_;
+};
+
+void WriteFile(const char* name, std::string_view text, int flags = O_TRUNC) {
+  const int fd = ::open(name, O_WRONLY | O_CREAT | flags, 0644);
+  ASSERT_GE(fd, 0) << name;
+  ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  ::close(fd);
+}
+
+// An editor's save, a truncation, an append, a replace or a removal during the rewrite is never
+// lost: nothing is replaced, no backup is made, the work file goes, and the run says why.
+TEST_F(CommandLineRun, WhatChangedDuringTheRewriteIsNotReplaced) {
+  const std::string old_text = "%Old\r\n";
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    std::string files_without_backup;
+  };
+  const Case cases[] = {
+      {"saved by a new file renamed over it",
+       [] {
+         WriteFile("MENU.MDF.new", "%Edited\r\n");
+         ::rename("MENU.MDF.new", "MENU.MDF");
+       },
+       "MENU.MDF=%Edited\r\n;"},
+      {"saved in place", [] { WriteFile("MENU.MDF", "%Saved\r\n"); }, "MENU.MDF=%Saved\r\n;"},
+      {"truncated", [] { ::truncate("MENU.MDF", 0); }, "MENU.MDF=;"},
+      {"appended to", [] { WriteFile("MENU.MDF", "*More\r\n", O_APPEND); },
+       "MENU.MDF=%Old\r\n*More\r\n;"},
+      {"removed", [] { std::filesystem::remove("MENU.MDF"); }, ""},
+  };
+  for (const bool backup_exists : {false, true}) {
+    for (const auto& c : cases) {
+      for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+        std::filesystem::remove(entry.path());
+      }
+      dir_.Write("MENU.MDF", old_text);
+      if (backup_exists) dir_.Write("MENU.###", "backup");
+      ChangedBeforeReplace calls(c.change);
+      const Outcome outcome = Run({"MENU"}, &calls);
+      EXPECT_EQ(outcome.exit_code, kExitFailure) << c.what;
+      EXPECT_EQ(outcome.err,
+                "Error  70  Occurred @ Line  140 \n"
+                "zormel: MENU.MDF: changed by another program during the rewrite; not replaced\n")
+          << c.what;
+      EXPECT_EQ(Files(), (backup_exists ? "MENU.###=backup;" : "") + c.files_without_backup)
+          << c.what;
+    }
+  }
+}
+
+// A backup that comes or is replaced meanwhile is no backup of the text that was read.
+TEST_F(CommandLineRun, ABackupThatCameOrChangedDuringTheRewriteStopsTheReplace) {
+  const std::string old_text = "%Old\r\n";
+  dir_.Write("MENU.MDF", old_text);
+  ChangedBeforeReplace came([] { WriteFile("MENU.###", "stranger"); });
+  EXPECT_EQ(Run({"MENU"}, &came).exit_code, kExitFailure);
+  EXPECT_EQ(Files(), "MENU.###=stranger;MENU.MDF=" + old_text + ";");
+
+  ChangedBeforeReplace replaced([] {
+    WriteFile("NEW.###", "other");
+    ::rename("NEW.###", "MENU.###");
+  });
+  EXPECT_EQ(Run({"MENU"}, &replaced).exit_code, kExitFailure);
+  EXPECT_EQ(Files(), "MENU.###=other;MENU.MDF=" + old_text + ";");
+}
+
+// In a directory others write to, a backup of a third user's is not this file's: a later rewrite
+// would delete the only copy of the untouched text.
+TEST_F(CommandLineRun, ABackupOfNeitherTheOwnerNorTheUserIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+  constexpr uid_t kStranger = 54321;
+  dir_.Write("MENU.MDF", "%Old\r\n");
+  dir_.Write("MENU.###", "planted");
+  ASSERT_EQ(::chown("MENU.###", kStranger, kStranger), 0);
+  const Outcome refused = Run({"MENU"});
+  EXPECT_EQ(refused.exit_code, kExitFailure);
+  EXPECT_EQ(refused.err,
+            "Error  70  Occurred @ Line  140 \n"
+            "zormel: MENU.MDF: MENU.### belongs to user 54321, neither the menu file's owner nor "
+            "you, so it is not taken as its backup; not replaced\n");
+  EXPECT_EQ(Files(), "MENU.###=planted;MENU.MDF=%Old\r\n;");
+
+  // The menu file's owner's backup is its backup, whoever runs the program.
+  ASSERT_EQ(::chown("MENU.MDF", kStranger, kStranger), 0);
+  ExpectSilentSuccess(Run({"MENU"}));
+  EXPECT_EQ(dir_.Read("MENU.###"), "planted");
 }
 
 TEST_F(CommandLineRun, ADirectoryInTheBackupsPlaceEndsInTheFatalReport) {

@@ -28,6 +28,8 @@ std::optional<std::string> ListedMenuName(std::string_view line) {
 
 Step Program::ReadWorkList() {
   auto& channels = services_.channels;
+  // Over the whole listing and the files it names, no other run of the program works here.
+  channels.LockDirectoryFor(kWorkListName);
   // Without an interpreter the program lists the directory itself; that listing is part of the
   // work list, so its failures are too.
   if (!services_.comspec) WriteDirectoryListing(channels);

@@ -61,9 +61,15 @@ void TakeAccessOf(int fd, const struct stat& model) {
   (void)::fchmod(fd, mode);
 }
 
+// A file system without hard links (FAT, many FUSE and shared folders) refuses a link so.
+bool HasNoHardLinks(int error) {
+  return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EMLINK;
+}
+
 }  // namespace
 
-Channels::Channels(DirectoryCalls& directory_calls) : directory_calls_(directory_calls) {}
+Channels::Channels(DirectoryCalls& directory_calls, std::chrono::milliseconds lock_patience)
+    : directory_calls_(directory_calls), locks_(lock_patience) {}
 
 Channels::~Channels() { CloseAll(); }
 
@@ -99,6 +105,30 @@ bool Channels::IsOpenOnAnyChannel(const std::filesystem::path& path) const {
 
 FileIdentity Channels::IdentityOf(int channel) const {
   return FileIdentity::Of(ChannelInUse(channel).status);
+}
+
+const struct stat& Channels::StatusOf(int channel) const { return ChannelInUse(channel).status; }
+
+std::optional<struct stat> Channels::StatusAt(std::string_view name) {
+  const LocatedFile located = names_.Locate(name);
+  struct stat status {};
+  if (!located.entry || directory_calls_.StatusOf(*located.entry, status) != 0) return std::nullopt;
+  return status;
+}
+
+void Channels::LockDirectoryFor(std::string_view name, Reading reading) {
+  std::optional<LocatedFile> located;
+  try {
+    located = reading == Reading::kMenuFile ? names_.LocateMenuFile(name) : names_.Locate(name);
+  } catch (const Failure&) {
+    return;
+  }
+  locks_.Lock(located->entry.value_or(located->new_path).parent_path());
+}
+
+void Channels::ReleaseDirectoryLocks() noexcept {
+  MakeRenamesDurable();
+  locks_.ReleaseAll();
 }
 
 void Channels::OpenForReading(std::string_view name, int channel, Reading reading) {
@@ -204,10 +234,10 @@ void Channels::CloseAll() noexcept {
       // Dropped on purpose: see the header.
     }
   }
-  MakeRenamesDurable();
+  ReleaseDirectoryLocks();
 }
 
-void Channels::DeleteFiles(std::string_view name) {
+std::filesystem::path Channels::DeletableEntry(std::string_view name) {
   const LocatedFile located = names_.Locate(name);
   const auto status = located.entry ? EntryStatus(*located.entry) : std::nullopt;
   // Only ordinary files (and links, which are removed themselves) are deleted.
@@ -216,11 +246,26 @@ void Channels::DeleteFiles(std::string_view name) {
   }
   if (IsOpenOnAnyChannel(*located.entry)) throw Failure(ErrorNumber::kFileAlreadyOpen);
   if (IsReadOnly(*status)) throw Failure(ErrorNumber::kPathFileAccessError);
-  if (const int error = directory_calls_.Unlink(*located.entry)) {
+  return *located.entry;
+}
+
+void Channels::DeleteFiles(std::string_view name) {
+  const std::filesystem::path entry = DeletableEntry(name);
+  if (const int error = directory_calls_.Unlink(entry)) {
     throw SystemFailure(error, FileOperation::kDelete);
   }
-  names_.Removed(*located.entry);
-  directories_to_sync_.insert(located.entry->parent_path());
+  names_.Removed(entry);
+  directories_to_sync_.insert(entry.parent_path());
+}
+
+void Channels::Renamed(const std::optional<std::filesystem::path>& from,
+                       const std::filesystem::path& to) {
+  if (from) {
+    names_.Removed(*from);
+    directories_to_sync_.insert(from->parent_path());
+  }
+  names_.Added(to);
+  directories_to_sync_.insert(to.parent_path());
 }
 
 void Channels::RenameFile(std::string_view old_name, std::string_view new_name) {
@@ -233,13 +278,44 @@ void Channels::RenameFile(std::string_view old_name, std::string_view new_name) 
   if (!source.entry) throw Failure(ErrorNumber::kFileNotFound);
   // A name that differs only in case is the same name to DOS.
   if (target.entry) throw Failure(ErrorNumber::kFileAlreadyExists);
-  if (const int error = directory_calls_.RenameNoReplace(*source.entry, target.new_path)) {
+  int error = directory_calls_.RenameNoReplace(*source.entry, target.new_path);
+  if (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP) {
+    struct stat status {};
+    error = directory_calls_.StatusOf(target.new_path, status) == 0
+                ? EEXIST
+                : directory_calls_.RenameOver(*source.entry, target.new_path);
+  }
+  if (error != 0) throw SystemFailure(error, FileOperation::kRename);
+  Renamed(source.entry, target.new_path);
+}
+
+void Channels::MoveOver(std::string_view old_name, std::string_view new_name) {
+  const LocatedFile target = names_.Locate(new_name);
+  const LocatedFile source = names_.Locate(old_name);
+  if (!source.entry) throw Failure(ErrorNumber::kFileNotFound);
+  if (IsOpenOnAnyChannel(*source.entry)) throw Failure(ErrorNumber::kFileAlreadyOpen);
+  const std::filesystem::path to = target.entry.value_or(target.new_path);
+  if (const int error = directory_calls_.RenameOver(*source.entry, to)) {
     throw SystemFailure(error, FileOperation::kRename);
   }
-  names_.Removed(*source.entry);
-  names_.Added(target.new_path);
-  directories_to_sync_.insert(source.entry->parent_path());
-  directories_to_sync_.insert(target.new_path.parent_path());
+  Renamed(source.entry, to);
+}
+
+void Channels::ReplaceFile(std::string_view old_name, std::string_view new_name) {
+  DeletableEntry(new_name);
+  MoveOver(old_name, new_name);
+}
+
+bool Channels::LinkFile(std::string_view old_name, std::string_view new_name) {
+  const LocatedFile target = names_.Locate(new_name);
+  const LocatedFile source = names_.Locate(old_name);
+  if (!source.entry) throw Failure(ErrorNumber::kFileNotFound);
+  if (target.entry) throw Failure(ErrorNumber::kFileAlreadyExists);
+  const int error = directory_calls_.Link(*source.entry, target.new_path);
+  if (HasNoHardLinks(error)) return false;
+  if (error != 0) throw SystemFailure(error, FileOperation::kRename);
+  Renamed(std::nullopt, target.new_path);
+  return true;
 }
 
 void Channels::MakeRenamesDurable() noexcept {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
@@ -10,6 +13,7 @@
 #include <string_view>
 
 #include "rewrite/textfile/directory_calls.hpp"
+#include "rewrite/textfile/directory_locks.hpp"
 #include "rewrite/textfile/file_identity.hpp"
 #include "rewrite/textfile/name_resolver.hpp"
 #include "rewrite/textfile/text_reader.hpp"
@@ -27,7 +31,8 @@ enum class Reading { kAnyFile, kMenuFile };
 // same device and inode, whatever names lead to it.
 class Channels {
  public:
-  explicit Channels(DirectoryCalls& directory_calls);
+  explicit Channels(DirectoryCalls& directory_calls,
+                    std::chrono::milliseconds lock_patience = kLockPatience);
   ~Channels();
   Channels(const Channels&) = delete;
   Channels& operator=(const Channels&) = delete;
@@ -46,8 +51,20 @@ class Channels {
   // until then it is readable by its owner alone.
   void OpenForWriting(std::string_view name, int channel,
                       std::optional<int> like_channel = std::nullopt);
-  // The file open on the channel. Error 52 when the channel is not open.
+  // The file open on the channel, as it was when it was opened. Error 52 when the channel is not
+  // open.
   FileIdentity IdentityOf(int channel) const;
+  const struct stat& StatusOf(int channel) const;
+  // What the name leads to now, the entry itself; nothing when it leads nowhere. The name's errors.
+  std::optional<struct stat> StatusAt(std::string_view name);
+
+  // Locks the directory the name lies in (for a menu file, the directory of the file a link
+  // points to) until ReleaseDirectoryLocks or CloseAll, so that no other run of the program
+  // works there meanwhile; see DirectoryLocks (error 70 when another run keeps it too long). A
+  // name that leads to no directory locks nothing: opening it fails in its own way.
+  void LockDirectoryFor(std::string_view name, Reading reading = Reading::kAnyFile);
+  // Makes the renames durable first, since the next run in the directory builds on them.
+  void ReleaseDirectoryLocks() noexcept;
 
   // Error 54 for a channel open for writing; the errors of a failed read.
   bool AtEndOfFile(int channel);
@@ -77,9 +94,20 @@ class Channels {
   // channel, 75 when it has no write permission or the system refuses as access denied.
   void DeleteFiles(std::string_view name);
   // Renames old to new, never over an existing file (58); 53 when old is missing, 55 when either
-  // is open on a channel, 74 across file systems, 5 for other refusals. The directory is made
+  // is open on a channel, 74 across file systems, 5 for other refusals. Where the file system
+  // cannot refuse an existing name itself, a plain rename follows a look that nothing stands
+  // there, which the directory's lock keeps true against other runs. The directory is made
   // durable by MakeRenamesDurable, at the latest by CloseAll.
   void RenameFile(std::string_view old_name, std::string_view new_name);
+  // Renames old to new in one step, whatever stands at new, so that the name never leads
+  // nowhere. 53 when old is missing, 55 when it is open on a channel; the errors of a rename.
+  void MoveOver(std::string_view old_name, std::string_view new_name);
+  // DeleteFiles(new_name) and RenameFile(old_name, new_name) in one step (MoveOver): first
+  // DeleteFiles' refusals of what stands at new (53, 55, 75), then the errors of MoveOver.
+  void ReplaceFile(std::string_view old_name, std::string_view new_name);
+  // Gives the file a second name, never over an existing one (58). False, nothing done, where
+  // the file system has no hard links; otherwise the errors of RenameFile.
+  bool LinkFile(std::string_view old_name, std::string_view new_name);
   // Makes the directories of the renames so far durable (fsync), so that many renames share one
   // sync. Nothing to report: the renames have happened either way.
   void MakeRenamesDurable() noexcept;
@@ -95,8 +123,14 @@ class Channels {
   // Removes what stands where a new file is to be made, or refuses (see OpenForWriting).
   void ClearWayFor(const std::filesystem::path& entry);
 
+  // The entry at the name for DeleteFiles and ReplaceFile: 53, 55 and 75 as there.
+  std::filesystem::path DeletableEntry(std::string_view name);
+  // Records a rename's or link's new entry and the directories to make durable.
+  void Renamed(const std::optional<std::filesystem::path>& from, const std::filesystem::path& to);
+
   DirectoryCalls& directory_calls_;
   NameResolver names_;
+  DirectoryLocks locks_;
   std::array<std::unique_ptr<OpenFile>, 256> channels_;
   std::set<std::filesystem::path> directories_to_sync_;
 };

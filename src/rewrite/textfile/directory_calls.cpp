@@ -9,18 +9,32 @@
 #include "rewrite/textfile/unique_fd.hpp"
 
 namespace zormel::rewrite::textfile {
+namespace {
+
+int ErrnoUnless(bool succeeded) { return succeeded ? 0 : errno; }
+
+}  // namespace
 
 int DirectoryCalls::Unlink(const std::filesystem::path& path) {
-  return ::unlink(path.c_str()) == 0 ? 0 : errno;
+  return ErrnoUnless(::unlink(path.c_str()) == 0);
 }
 
 int DirectoryCalls::RenameNoReplace(const std::filesystem::path& from,
                                     const std::filesystem::path& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return errno;
-  // A file system without RENAME_NOREPLACE: a hard link refuses an existing name just the same.
-  if (::link(from.c_str(), to.c_str()) != 0) return errno;
-  return ::unlink(from.c_str()) == 0 ? 0 : errno;
+  return ErrnoUnless(::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) ==
+                     0);
+}
+
+int DirectoryCalls::RenameOver(const std::filesystem::path& from, const std::filesystem::path& to) {
+  return ErrnoUnless(::rename(from.c_str(), to.c_str()) == 0);
+}
+
+int DirectoryCalls::Link(const std::filesystem::path& from, const std::filesystem::path& to) {
+  return ErrnoUnless(::link(from.c_str(), to.c_str()) == 0);
+}
+
+int DirectoryCalls::StatusOf(const std::filesystem::path& path, struct stat& status) {
+  return ErrnoUnless(::lstat(path.c_str(), &status) == 0);
 }
 
 void DirectoryCalls::SyncDirectory(const std::filesystem::path& directory) {

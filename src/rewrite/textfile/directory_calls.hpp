@@ -1,19 +1,28 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 namespace zormel::rewrite::textfile {
 
-// The system calls that change directory entries, behind one seam: a test can make one of them
-// fail where a real disk cannot be made to on demand (a rename right after a delete succeeded).
+// The system calls that look at and change directory entries, behind one seam: a test can make
+// one of them fail, or have another program act at that moment, where a real disk cannot be made
+// to on demand (a rename that fails right after a link succeeded, a file system without hard
+// links, an editor saving just before the replace). Each returns 0 or the errno of the refusal.
 class DirectoryCalls {
  public:
   virtual ~DirectoryCalls() = default;
 
-  // Unlink and RenameNoReplace return 0, or the errno of the system's refusal.
   virtual int Unlink(const std::filesystem::path& path);
-  // Never lands on an existing name (EEXIST).
+  // Never lands on an existing name (EEXIST); EINVAL where the file system has no such rename.
   virtual int RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);
+  // Takes the name `to` in one step, replacing what stands there.
+  virtual int RenameOver(const std::filesystem::path& from, const std::filesystem::path& to);
+  // A second name for the file; EPERM or EOPNOTSUPP where the file system has no hard links.
+  virtual int Link(const std::filesystem::path& from, const std::filesystem::path& to);
+  // What stands at the name now, the entry itself (lstat).
+  virtual int StatusOf(const std::filesystem::path& path, struct stat& status);
   // Makes the directory's entries durable, as far as the file system can. The rename it follows
   // has happened either way, so there is nothing to report.
   virtual void SyncDirectory(const std::filesystem::path& directory);

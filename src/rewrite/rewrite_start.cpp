@@ -1,0 +1,44 @@
+#include "rewrite/rewrite_start.hpp"
+
+#include <unistd.h>
+
+#include "rewrite/channel_numbers.hpp"
+#include "rewrite/textfile/failure.hpp"
+
+namespace zormel::rewrite {
+namespace {
+
+using textfile::Conflict;
+using textfile::FileStamp;
+
+std::optional<FileStamp> StampAt(const std::string& name, textfile::Channels& channels) {
+  const auto status = channels.StatusAt(name);
+  if (!status) return std::nullopt;
+  return FileStamp::Of(*status);
+}
+
+[[noreturn]] void Refuse(Conflict conflict) {
+  throw textfile::Failure(textfile::ErrorNumber::kPermissionDenied, conflict);
+}
+
+}  // namespace
+
+RewriteStart NoteRewriteStart(const std::string& backup_name, textfile::Channels& channels) {
+  const struct stat& menu_file = channels.StatusOf(kReadChannel);
+  return {FileStamp::Of(menu_file), menu_file.st_uid, StampAt(backup_name, channels)};
+}
+
+void CheckNothingChanged(const RewriteStart& start, const std::string& file_name,
+                         const std::string& backup_name, textfile::Channels& channels) {
+  if (StampAt(file_name, channels) != start.menu_file ||
+      StampAt(backup_name, channels) != start.backup) {
+    Refuse({Conflict::Kind::kChangedDuringRewrite});
+  }
+  if (const auto backup = channels.StatusAt(backup_name)) {
+    if (backup->st_uid != start.menu_file_owner && backup->st_uid != ::geteuid()) {
+      Refuse({Conflict::Kind::kForeignBackup, backup->st_uid});
+    }
+  }
+}
+
+}  // namespace zormel::rewrite
