@@ -37,13 +37,7 @@ PrivateDirectory::PrivateDirectory() {
     throw std::system_error(errno, std::generic_category(), name);
   }
   path_ = name;
-}
-
-PrivateDirectory::~PrivateDirectory() { Remove(); }
-
-void PrivateDirectory::Remove() const {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
+  removal_.Track(path_);
 }
 
 }  // namespace zormel::cli
