@@ -209,5 +209,44 @@ TEST_F(ChannelsTest, AFullDiskIsError61AndClosesTheFile) {
   channels_.CloseChannels({2});
 }
 
+// In a sticky directory that others write to, as /tmp, a neighbour's link to a file of this
+// user's is never followed; this user's own links and the directory owner's are.
+TEST_F(ChannelsTest, LinksInASharedStickyDirectoryAreFollowedOnlyAsTheKernelWouldFollowThem) {
+  if (::geteuid() != 0) GTEST_SKIP() << "links of two other users need root";
+  constexpr uid_t kNeighbour = 54321;
+  constexpr uid_t kDirectoryOwner = 54322;
+  std::filesystem::create_directories("private");
+  ::chmod("private", 0700);
+  dir_.Write("private/secret.txt", "%Root only\r\n");
+  std::filesystem::create_directory("shared");
+  ASSERT_EQ(::chown("shared", kDirectoryOwner, kDirectoryOwner), 0);
+  ::chmod("shared", 01777);
+  const std::filesystem::path target = dir_.path() / "private/secret.txt";
+  struct Case {
+    const char* link;
+    uid_t owner;
+    bool followed;
+  };
+  for (const Case& c :
+       {Case{"shared/EVIL.MDF", kNeighbour, false}, Case{"shared/MINE.MDF", ::geteuid(), true},
+        Case{"shared/OWNERS.MDF", kDirectoryOwner, true}}) {
+    std::filesystem::create_symlink(target, c.link);
+    ASSERT_EQ(::lchown(c.link, c.owner, c.owner), 0);
+    if (c.followed) {
+      channels_.OpenForReading(c.link, 1, Reading::kMenuFile);
+      EXPECT_EQ(std::string(channels_.ReadTextLine(1)), "%Root only") << c.link;
+      channels_.CloseChannels({1});
+    } else {
+      EXPECT_EQ(FailureOf([&] { channels_.OpenForReading(c.link, 1, Reading::kMenuFile); }),
+                ErrorNumber::kPathFileAccessError)
+          << c.link;
+    }
+  }
+  // Without the sticky bit the rule does not apply.
+  ::chmod("shared", 0777);
+  channels_.OpenForReading("shared/EVIL.MDF", 1, Reading::kMenuFile);
+  channels_.CloseChannels({1});
+}
+
 }  // namespace
 }  // namespace zormel::rewrite::textfile

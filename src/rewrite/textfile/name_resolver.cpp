@@ -2,12 +2,16 @@
 
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
+#include <system_error>
 #include <utility>
 #include <vector>
 
+#include "rewrite/textfile/errno_map.hpp"
 #include "rewrite/textfile/failure.hpp"
 #include "rewrite/textfile/text_ops.hpp"
 
@@ -53,12 +57,42 @@ bool IsSymbolicLink(const std::filesystem::path& path) {
   return ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
 }
 
-// The file a symbolic link finally points to, every link on the way resolved.
+// The kernel's protected_symlinks rule, kept whether or not the system has it on: in a
+// directory that others may write to and that has the sticky bit (/tmp), a link is followed only
+// when it belongs to this user or to the directory's owner. Anyone else's link there could aim
+// at a file of this user's that its owner can never have meant as a menu file.
+bool MayFollow(const std::filesystem::path& link, const struct stat& link_status) {
+  const std::filesystem::path parent = link.parent_path();
+  struct stat directory {};
+  if (::stat(parent.empty() ? "." : parent.c_str(), &directory) != 0) return false;
+  const bool shared_and_sticky =
+      (directory.st_mode & S_ISVTX) != 0 && (directory.st_mode & S_IWOTH) != 0;
+  return !shared_and_sticky || link_status.st_uid == ::geteuid() ||
+         link_status.st_uid == directory.st_uid;
+}
+
+// The file a symbolic link finally points to, every link on the way resolved and checked by
+// MayFollow (error 75, as the kernel's EACCES, for one that may not be followed). Nothing for a
+// dangling link or a loop.
 std::optional<std::filesystem::path> FinalTarget(const std::filesystem::path& link) {
-  const std::unique_ptr<char, decltype(&::free)> resolved(::realpath(link.c_str(), nullptr),
-                                                          &::free);
-  if (!resolved) return std::nullopt;
-  return std::filesystem::path(resolved.get());
+  constexpr int kMostLinks = 40;  // as the kernel's own limit
+  std::filesystem::path at = link;
+  for (int hops = 0; hops <= kMostLinks; ++hops) {
+    struct stat status {};
+    if (::lstat(at.c_str(), &status) != 0) return std::nullopt;
+    if (!S_ISLNK(status.st_mode)) {
+      const std::unique_ptr<char, decltype(&::free)> resolved(::realpath(at.c_str(), nullptr),
+                                                              &::free);
+      if (!resolved) return std::nullopt;
+      return std::filesystem::path(resolved.get());
+    }
+    if (!MayFollow(at, status)) throw SystemFailure(EACCES, FileOperation::kOpenForReading);
+    std::error_code error;
+    const std::filesystem::path target = std::filesystem::read_symlink(at, error);
+    if (error) return std::nullopt;
+    at = target.is_absolute() ? target : at.parent_path() / target;
+  }
+  return std::nullopt;
 }
 
 std::pair<std::string_view, std::string_view> SplitExtension(std::string_view name) {

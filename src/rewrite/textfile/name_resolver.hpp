@@ -37,7 +37,10 @@ class NameResolver {
   LocatedFile Locate(std::string_view name);
 
   // Locate for the menu file of a rewrite, looked up afresh. A symbolic link stands for the file
-  // it finally points to: that file is read, replaced and backed up, and the link stays.
+  // it finally points to: that file is read, replaced and backed up, and the link stays. In a
+  // sticky directory that others may write to, a link is followed only when it belongs to this
+  // user or to the directory's owner, as the kernel's protected_symlinks rule has it: error 75
+  // for any other.
   LocatedFile LocateMenuFile(std::string_view name);
 
   // The program itself made or removed the entry at `path`.
