@@ -464,6 +464,25 @@ TEST_F(CommandLineRun, WhatChangedDuringTheRewriteIsNotReplaced) {
   }
 }
 
+// A directory swapped for another under the run (mv sub sub.old; mv sub.new sub): the file that
+// now stands at the menu file's path is not the one that was read, and stays as it is.
+TEST_F(CommandLineRun, AFileTheRunNeverReadIsNeverReplaced) {
+  std::filesystem::create_directory("sub");
+  std::filesystem::create_directory("sub.new");
+  dir_.Write("sub/MENU.MDF", "%Read\r\n");
+  dir_.Write("sub.new/MENU.MDF", "%Never read\r\n");
+  ChangedBeforeReplace swapped([] {
+    std::filesystem::rename("sub", "sub.old");
+    std::filesystem::rename("sub.new", "sub");
+  });
+  const Outcome outcome = Run({"sub/MENU"}, &swapped);
+  EXPECT_EQ(outcome.exit_code, kExitFailure);
+  EXPECT_EQ(dir_.Read("sub/MENU.MDF"), "%Never read\r\n");
+  EXPECT_EQ(dir_.Read("sub.old/MENU.MDF"), "%Read\r\n");
+  EXPECT_FALSE(dir_.Exists("sub/MENU.###"));
+  EXPECT_FALSE(dir_.Exists("sub.old/MENU.###"));
+}
+
 // A backup that comes or is replaced meanwhile is no backup of the text that was read.
 TEST_F(CommandLineRun, ABackupThatCameOrChangedDuringTheRewriteStopsTheReplace) {
   const std::string old_text = "%Old\r\n";
