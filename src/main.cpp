@@ -1,8 +1,12 @@
 #include <csignal>
+#include <cstdlib>
 
 #include "cli/run_command_line.hpp"
+#include "cli/standard_descriptors.hpp"
 
 int main(int argc, char** argv) {
+  // Before anything is opened; without /dev/null there is nowhere safe to say so.
+  if (!zormel::cli::OpenClosedStandardDescriptors()) return EXIT_FAILURE;
   // A write past the file-size limit (ulimit -f) must fail like a full disk, so that the trap
   // reports error 61 and the menu file stays as it was; by default the signal would end the
   // program with nothing said.
