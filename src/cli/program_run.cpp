@@ -54,7 +54,9 @@ ProgramOutcome RunProgram(std::span<const std::string_view> arguments, run::RunO
       },
       std::move(options));
   const int exit_code = program.Run(arguments);
-  return {exit_code, program.state().FileName, program.state().WorkName};
+  const auto& start = program.state().rewrite_start;
+  return {exit_code, program.state().FileName, program.state().WorkName,
+          start ? std::optional(start->menu_file) : std::nullopt};
 }
 
 }  // namespace zormel::cli

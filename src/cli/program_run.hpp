@@ -1,10 +1,12 @@
 #pragma once
 
+#include <optional>
 #include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "rewrite/textfile/file_identity.hpp"
 #include "run/program.hpp"
 
 namespace zormel::cli {
@@ -14,6 +16,8 @@ struct ProgramOutcome {
   // The menu file and the work file of the run's last file, as the program named them.
   std::string file_name;
   std::string work_name;
+  // The menu file as the rewrite found it when it opened it, if it got so far.
+  std::optional<rewrite::textfile::FileStamp> menu_file_read;
 };
 
 // One run of the program as the shell starts it: fresh channels, reports on standard error, the
