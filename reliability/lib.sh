@@ -82,3 +82,12 @@ finish() { # what survived
     exit 1
   fi
 }
+
+# Sleeps a number of milliseconds.
+sleep_ms() { # ms
+  sleep "$(($1 / 1000)).$(printf '%03d' $(($1 % 1000)))"
+}
+# The whole milliseconds since a moment taken from $EPOCHREALTIME.
+ms_since() { # epochrealtime
+  awk -v t0="$1" -v t1="$EPOCHREALTIME" 'BEGIN { printf "%d", (t1 - t0) * 1000 }'
+}
