@@ -1,17 +1,11 @@
 #include "run/directory_listing.hpp"
 
 #include <dirent.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -32,66 +26,12 @@
 namespace zormel::run {
 namespace {
 
-using rewrite::textfile::ErrorNumber;
 using rewrite::textfile::Failure;
 using rewrite::textfile::FileOperation;
 using rewrite::textfile::SystemFailure;
 
-constexpr std::string_view kListingCommand = "DIR *.* > PELTOX.WRK";
 constexpr std::size_t kStemWidth = 8;
 constexpr std::size_t kExtensionWidth = 3;
-
-class SpawnFileActions {
- public:
-  SpawnFileActions() { posix_spawn_file_actions_init(&actions_); }
-  ~SpawnFileActions() { posix_spawn_file_actions_destroy(&actions_); }
-  SpawnFileActions(const SpawnFileActions&) = delete;
-  SpawnFileActions& operator=(const SpawnFileActions&) = delete;
-
-  // 0, or the error number of the system's refusal.
-  int OpenOnto(int fd, const char* path, int flags) {
-    return posix_spawn_file_actions_addopen(&actions_, fd, path, flags, 0);
-  }
-  const posix_spawn_file_actions_t* get() const { return &actions_; }
-
- private:
-  posix_spawn_file_actions_t actions_;
-};
-
-// The interpreter starts with the default action for the signals this program ignores for
-// itself (a write past the file-size limit must fail here, not end the program).
-class DefaultSignals {
- public:
-  DefaultSignals() {
-    posix_spawnattr_init(&attributes_);
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGXFSZ);
-    posix_spawnattr_setsigdefault(&attributes_, &signals);
-    posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGDEF);
-  }
-  ~DefaultSignals() { posix_spawnattr_destroy(&attributes_); }
-  DefaultSignals(const DefaultSignals&) = delete;
-  DefaultSignals& operator=(const DefaultSignals&) = delete;
-
-  const posix_spawnattr_t* get() const { return &attributes_; }
-
- private:
-  posix_spawnattr_t attributes_;
-};
-
-int StartProgram(const std::string& program, std::array<std::string, 3> arguments, pid_t& pid) {
-  SpawnFileActions actions;
-  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-    if (const int error =
-            actions.OpenOnto(fd, "/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY))
-      return error;
-  }
-  std::array<char*, 4> argv = {arguments[0].data(), arguments[1].data(), arguments[2].data(),
-                               nullptr};
-  return posix_spawn(&pid, program.c_str(), actions.get(), DefaultSignals().get(), argv.data(),
-                     environ);
-}
 
 struct Entry {
   std::string name;  // as spelt on disk
@@ -299,20 +239,6 @@ void DiscardWorkList(rewrite::textfile::Channels& channels) noexcept {
 }
 
 }  // namespace
-
-void RunListingCommand(const std::string& interpreter) {
-  pid_t pid = 0;
-  const int error =
-      StartProgram(interpreter, {interpreter, "/C", std::string(kListingCommand)}, pid);
-  if (error != 0) {
-    throw Failure(error == ENOMEM || error == EAGAIN ? ErrorNumber::kOutOfMemory
-                                                     : ErrorNumber::kIllegalFunctionCall,
-                  rewrite::textfile::SystemRefusal{error, FileOperation::kOpenForReading});
-  }
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-}
 
 void WriteDirectoryListing(rewrite::textfile::Channels& channels) {
   std::vector<Entry> entries = EntriesOfCurrentDirectory();

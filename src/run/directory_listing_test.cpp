@@ -4,22 +4,17 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "rewrite/textfile/directory_calls.hpp"
-#include "rewrite/textfile/failure.hpp"
 #include "run/work_list.hpp"
 #include "support/temp_dir.hpp"
 
 namespace zormel::run {
 namespace {
-
-using rewrite::textfile::ErrorNumber;
-using rewrite::textfile::Failure;
 
 std::vector<std::string> LinesOf(const std::string& text) {
   std::vector<std::string> lines;
@@ -129,51 +124,6 @@ TEST_F(OwnListingTest, AnOldWorkListIsListedOnceAndEmpty) {
                           [](const std::string& line) { return line.starts_with("PELTOX "); }),
             1);
   EXPECT_EQ(LineStartingWith(lines, "PELTOX   WRK ")->substr(12, 14), std::string(13, ' ') + "0");
-}
-
-class ListingCommandTest : public ::testing::Test {
- protected:
-  std::string Script(const std::string& body) {
-    dir_.Write("interpreter.sh", "#!/bin/sh\n" + body);
-    chmod("interpreter.sh", 0755);
-    return (dir_.path() / "interpreter.sh").string();
-  }
-
-  testing::TempDir dir_;
-};
-
-TEST_F(ListingCommandTest, HandsTheInterpreterItsTwoArgumentsAndWaitsForIt) {
-  // The interpreter's work must be done when the call returns, and its status does not count.
-  RunListingCommand(Script("sleep 0.1; printf '%s|%s' \"$1\" \"$2\" > PELTOX.WRK; exit 3\n"));
-  EXPECT_EQ(dir_.Read("PELTOX.WRK"), "/C|DIR *.* > PELTOX.WRK");
-}
-
-TEST_F(ListingCommandTest, TheInterpreterCannotReadTheDialoguesKeys) {
-  RunListingCommand(Script("cat > PELTOX.WRK\n"));
-  EXPECT_EQ(dir_.Read("PELTOX.WRK"), "");
-}
-
-TEST_F(ListingCommandTest, TheInterpreterKeepsTheDefaultActionOfSignalsThisProgramIgnores) {
-  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-  // Bit 25 of the mask of ignored signals, counted from 1, is SIGXFSZ.
-  RunListingCommand(
-      Script("mask=$(sed -n 's/^SigIgn:\\t//p' /proc/self/status)\n"
-             "echo $(( (0x$mask >> 24) & 1 )) > PELTOX.WRK\n"));
-  std::signal(SIGXFSZ, previous);
-  EXPECT_EQ(dir_.Read("PELTOX.WRK"), "0\n");
-}
-
-TEST_F(ListingCommandTest, AnInterpreterThatCannotBeStartedIsError5) {
-  dir_.Write("not-executable", "");
-  for (const std::string& interpreter : {std::string("/nonexistent"), dir_.path().string(),
-                                         (dir_.path() / "not-executable").string()}) {
-    try {
-      RunListingCommand(interpreter);
-      ADD_FAILURE() << interpreter << " was started";
-    } catch (const Failure& failure) {
-      EXPECT_EQ(failure.error_number(), ErrorNumber::kIllegalFunctionCall) << interpreter;
-    }
-  }
 }
 
 }  // namespace

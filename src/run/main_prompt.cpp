@@ -1,10 +1,23 @@
+#include <functional>
+
 #include "rewrite/textfile/text_ops.hpp"
 #include "run/boxes.hpp"
-#include "run/directory_listing.hpp"
+#include "run/listing_command.hpp"
 #include "run/program.hpp"
 #include "screen/print_hot_keys.hpp"
 
 namespace zormel::run {
+namespace {
+
+// Ctrl+Break at the console ends the wait for the command interpreter as it ends every wait. The
+// keys typed meanwhile stay for later, as they would in the keyboard buffer.
+std::function<void()> BreakCheck(screen::Terminal* terminal) {
+  return [terminal] {
+    if (terminal != nullptr && terminal->BreakPressed()) throw screen::BreakRequested();
+  };
+}
+
+}  // namespace
 
 Step Program::MainPrompt() {
   // Without the dialogue only an All run comes here, and it needs no key.
@@ -13,7 +26,7 @@ Step Program::MainPrompt() {
     if (chosen != Step::kReadWorkList) return chosen;
   }
   // The program's own listing is written by step 60, whose failures they are.
-  if (services_.comspec) RunListingCommand(*services_.comspec);
+  if (services_.comspec) RunListingCommand(*services_.comspec, BreakCheck(terminal_.get()));
   return Step::kReadWorkList;
 }
 
