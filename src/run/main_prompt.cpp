@@ -4,6 +4,7 @@
 #include "run/boxes.hpp"
 #include "run/listing_command.hpp"
 #include "run/program.hpp"
+#include "run/work_list.hpp"
 #include "screen/print_hot_keys.hpp"
 
 namespace zormel::run {
@@ -22,11 +23,18 @@ std::function<void()> BreakCheck(screen::Terminal* terminal) {
 Step Program::MainPrompt() {
   // Without the dialogue only an All run comes here, and it needs no key.
   if (console_) {
+    // The prompt may wait long: nothing is held meanwhile (an All run that found no files
+    // comes back here).
+    services_.channels.ReleaseDirectoryLocks();
     const Step chosen = AskForRunMode();
     if (chosen != Step::kReadWorkList) return chosen;
   }
   // The program's own listing is written by step 60, whose failures they are.
-  if (services_.comspec) RunListingCommand(*services_.comspec, BreakCheck(terminal_.get()));
+  if (services_.comspec) {
+    // The interpreter writes the work list here, so no other run may work here meanwhile.
+    services_.channels.LockDirectoryFor(kWorkListName);
+    RunListingCommand(*services_.comspec, BreakCheck(terminal_.get()));
+  }
   return Step::kReadWorkList;
 }
 

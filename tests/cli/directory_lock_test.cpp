@@ -6,11 +6,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <future>
 #include <string>
 #include <thread>
 
 #include "support/run_binary.hpp"
+#include "support/scoped_environment.hpp"
 #include "support/temp_dir.hpp"
 
 namespace zormel::testing {
@@ -82,6 +84,25 @@ TEST(DirectoryLock, ARunGivesUpWithError70AfterTenSecondsAndTheLooksNeverWait) {
   EXPECT_EQ(dir.Read("MENU.MDF"), kMenu);
   EXPECT_FALSE(dir.Exists("MENU.###"));
   EXPECT_FALSE(dir.Exists("PELTOX.WRK"));
+}
+
+// The interpreter writes the work list into the directory: it is not started while another run
+// works there.
+TEST(DirectoryLock, TheInterpreterIsNotStartedWhileAnotherRunHoldsTheDirectory) {
+  const TempDir dir;
+  dir.Write("MENU.MDF", std::string(kMenu));
+  dir.Write("interpreter", "#!/bin/sh\ntouch started\n");
+  std::filesystem::permissions("interpreter", std::filesystem::perms::owner_all);
+  const ScopedEnvironment comspec("COMSPEC", (dir.path() / "interpreter").c_str());
+  HeldDirectory other(dir.path());
+  const ProcessResult all_run = RunZormel({"--all"});
+  EXPECT_EQ(all_run.exit_code, 1);
+  EXPECT_EQ(all_run.err,
+            "Error  70  Occurred @ Line  50 \nzormel: PELTOX.WRK: another zormel (process " +
+                std::to_string(::getpid()) +
+                ") is working in this directory; gave up after 10 seconds\n");
+  EXPECT_FALSE(dir.Exists("started"));
+  EXPECT_EQ(dir.Read("MENU.MDF"), kMenu);
 }
 
 }  // namespace
