@@ -22,6 +22,7 @@ namespace zormel::run {
 namespace {
 
 using rewrite::textfile::DirectoryCalls;
+using rewrite::textfile::DirectoryEntry;
 
 struct Outcome {
   int exit_code = -1;
@@ -42,14 +43,14 @@ class FileSystemLike : public DirectoryCalls {
   explicit FileSystemLike(Features features, int failing_change = 0, int error = 0)
       : features_(features), failing_change_(failing_change), error_(error) {}
 
-  int RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) override {
+  int RenameNoReplace(const DirectoryEntry& from, const DirectoryEntry& to) override {
     if (!features_.rename_flag) return EINVAL;
     return Change([&] { return DirectoryCalls::RenameNoReplace(from, to); });
   }
-  int RenameOver(const std::filesystem::path& from, const std::filesystem::path& to) override {
+  int RenameOver(const DirectoryEntry& from, const DirectoryEntry& to) override {
     return Change([&] { return DirectoryCalls::RenameOver(from, to); });
   }
-  int Link(const std::filesystem::path& from, const std::filesystem::path& to) override {
+  int Link(const DirectoryEntry& from, const DirectoryEntry& to) override {
     if (!features_.hard_links) return EPERM;
     return Change([&] { return DirectoryCalls::Link(from, to); });
   }
@@ -406,9 +407,11 @@ class ChangedBeforeReplace : public DirectoryCalls {
  public:
   explicit ChangedBeforeReplace(std::function<void()> change) : change_(std::move(change)) {}
 
-  int StatusOf(const std::filesystem::path& path, struct stat& status) override {
-    if (change_ && path.filename() == "MENU.MDF") std::exchange(change_, nullptr)();
-    return DirectoryCalls::StatusOf(path, status);
+  int StatusOf(const DirectoryEntry& entry, struct stat& status) override {
+    if (change_ && std::filesystem::path(entry.name).filename() == "MENU.MDF") {
+      std::exchange(change_, nullptr)();
+    }
+    return DirectoryCalls::StatusOf(entry, status);
   }
 
  private:
@@ -464,8 +467,9 @@ TEST_F(CommandLineRun, WhatChangedDuringTheRewriteIsNotReplaced) {
   }
 }
 
-// A directory swapped for another under the run (mv sub sub.old; mv sub.new sub): the file that
-// now stands at the menu file's path is not the one that was read, and stays as it is.
+// A directory swapped for another under the run (mv sub sub.old; mv sub.new sub): the run works
+// through its handle on the directory it read from, so the file it read is the one it replaces,
+// under whatever name its directory has by then, and the other directory's file stays as it is.
 TEST_F(CommandLineRun, AFileTheRunNeverReadIsNeverReplaced) {
   std::filesystem::create_directory("sub");
   std::filesystem::create_directory("sub.new");
@@ -475,12 +479,12 @@ TEST_F(CommandLineRun, AFileTheRunNeverReadIsNeverReplaced) {
     std::filesystem::rename("sub", "sub.old");
     std::filesystem::rename("sub.new", "sub");
   });
-  const Outcome outcome = Run({"sub/MENU"}, &swapped);
-  EXPECT_EQ(outcome.exit_code, kExitFailure);
+  ExpectSilentSuccess(Run({"sub/MENU"}, &swapped));
   EXPECT_EQ(dir_.Read("sub/MENU.MDF"), "%Never read\r\n");
-  EXPECT_EQ(dir_.Read("sub.old/MENU.MDF"), "%Read\r\n");
   EXPECT_FALSE(dir_.Exists("sub/MENU.###"));
-  EXPECT_FALSE(dir_.Exists("sub.old/MENU.###"));
+  EXPECT_FALSE(dir_.Exists("sub/MENU.WRK"));
+  EXPECT_EQ(dir_.Read("sub.old/MENU.MDF"), "%" + Blanks(33) + "Read" + Blanks(33) + "\r\n");
+  EXPECT_EQ(dir_.Read("sub.old/MENU.###"), "%Read\r\n");
 }
 
 // A backup that comes or is replaced meanwhile is no backup of the text that was read.

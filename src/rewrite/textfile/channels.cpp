@@ -29,21 +29,15 @@ constexpr mode_t kPermissionBits = 0777;
 // A new file is private until it takes the permissions of the file it stands in for.
 constexpr mode_t kPrivateMode = 0600;
 
-std::optional<struct stat> EntryStatus(const std::filesystem::path& path) {
-  struct stat status {};
-  if (::lstat(path.c_str(), &status) != 0) return std::nullopt;
-  return status;
-}
-
 // DOS's read-only attribute: no write permission bit at all. Root is refused too.
 bool IsReadOnly(const struct stat& status) {
   return S_ISREG(status.st_mode) && (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
-UniqueFd OpenOrFail(const std::filesystem::path& path, int flags, FileOperation operation) {
+UniqueFd OpenOrFail(const DirectoryEntry& entry, int flags, FileOperation operation) {
   int fd;
   do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, kPrivateMode);
+    fd = ::openat(entry.directory, entry.name.c_str(), flags | O_CLOEXEC | O_NOCTTY, kPrivateMode);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) throw SystemFailure(errno, operation);
   return UniqueFd(fd);
@@ -92,7 +86,11 @@ Channels::OpenFile& Channels::ChannelInUse(int channel) {
   return const_cast<OpenFile&>(std::as_const(*this).ChannelInUse(channel));
 }
 
-bool Channels::IsOpenOnAnyChannel(const std::filesystem::path& path) const {
+std::optional<struct stat> Channels::EntryStatus(const std::filesystem::path& path) {
+  return StatusOfEntry(names_.EntryOf(path), AT_SYMLINK_NOFOLLOW);
+}
+
+bool Channels::IsOpenOnAnyChannel(const std::filesystem::path& path) {
   const auto status = EntryStatus(path);
   if (!status) return false;
   for (const auto& slot : channels_) {
@@ -112,7 +110,9 @@ const struct stat& Channels::StatusOf(int channel) const { return ChannelInUse(c
 std::optional<struct stat> Channels::StatusAt(std::string_view name) {
   const LocatedFile located = names_.Locate(name);
   struct stat status {};
-  if (!located.entry || directory_calls_.StatusOf(*located.entry, status) != 0) return std::nullopt;
+  if (!located.entry || directory_calls_.StatusOf(names_.EntryOf(*located.entry), status) != 0) {
+    return std::nullopt;
+  }
   return status;
 }
 
@@ -123,12 +123,13 @@ void Channels::LockDirectoryFor(std::string_view name, Reading reading) {
   } catch (const Failure&) {
     return;
   }
-  locks_.Lock(located->entry.value_or(located->new_path).parent_path());
+  locks_.Lock(names_.HandleOf(located->entry.value_or(located->new_path).parent_path()));
 }
 
 void Channels::ReleaseDirectoryLocks() noexcept {
   MakeRenamesDurable();
   locks_.ReleaseAll();
+  names_.ForgetDirectories();
 }
 
 void Channels::OpenForReading(std::string_view name, int channel, Reading reading) {
@@ -138,13 +139,12 @@ void Channels::OpenForReading(std::string_view name, int channel, Reading readin
   if (!located.entry) throw Failure(ErrorNumber::kFileNotFound);
   // Looked at before it is opened: opening a device may do something of its own, and a FIFO
   // would wait for a writer.
-  struct stat status {};
-  if (::stat(located.entry->c_str(), &status) != 0) {
-    throw SystemFailure(errno, FileOperation::kOpenForReading);
-  }
-  if (S_ISDIR(status.st_mode)) throw SystemFailure(EISDIR, FileOperation::kOpenForReading);
-  if (!S_ISREG(status.st_mode)) throw Failure(ErrorNumber::kPathFileAccessError);
-  UniqueFd fd = OpenOrFail(*located.entry, O_RDONLY | O_NONBLOCK, FileOperation::kOpenForReading);
+  const DirectoryEntry entry = names_.EntryOf(*located.entry);
+  const auto status = StatusOfEntry(entry, 0);
+  if (!status) throw SystemFailure(errno, FileOperation::kOpenForReading);
+  if (S_ISDIR(status->st_mode)) throw SystemFailure(EISDIR, FileOperation::kOpenForReading);
+  if (!S_ISREG(status->st_mode)) throw Failure(ErrorNumber::kPathFileAccessError);
+  UniqueFd fd = OpenOrFail(entry, O_RDONLY | O_NONBLOCK, FileOperation::kOpenForReading);
   if (::fstat(fd.get(), &slot.status) != 0) {
     throw SystemFailure(errno, FileOperation::kOpenForReading);
   }
@@ -164,7 +164,7 @@ void Channels::ClearWayFor(const std::filesystem::path& entry) {
   if (IsOpenOnAnyChannel(entry)) throw Failure(ErrorNumber::kFileAlreadyOpen);
   // Removing a name never changes the text behind it: a link's target and a hard-linked file's
   // other names keep theirs.
-  if (const int error = directory_calls_.Unlink(entry)) {
+  if (const int error = directory_calls_.Unlink(names_.EntryOf(entry))) {
     throw SystemFailure(error, FileOperation::kOpenForWriting);
   }
   names_.Removed(entry);
@@ -175,8 +175,9 @@ void Channels::OpenForWriting(std::string_view name, int channel, std::optional<
   OpenFile& slot = FreeChannel(channel);
   const LocatedFile located = names_.Locate(name);
   if (located.entry) ClearWayFor(*located.entry);
-  UniqueFd fd = OpenOrFail(located.new_path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW,
-                           FileOperation::kOpenForWriting);
+  UniqueFd fd =
+      OpenOrFail(names_.EntryOf(located.new_path), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW,
+                 FileOperation::kOpenForWriting);
   names_.Added(located.new_path);
   if (model != nullptr) TakeAccessOf(fd.get(), *model);
   ::fstat(fd.get(), &slot.status);
@@ -251,7 +252,7 @@ std::filesystem::path Channels::DeletableEntry(std::string_view name) {
 
 void Channels::DeleteFiles(std::string_view name) {
   const std::filesystem::path entry = DeletableEntry(name);
-  if (const int error = directory_calls_.Unlink(entry)) {
+  if (const int error = directory_calls_.Unlink(names_.EntryOf(entry))) {
     throw SystemFailure(error, FileOperation::kDelete);
   }
   names_.Removed(entry);
@@ -278,12 +279,13 @@ void Channels::RenameFile(std::string_view old_name, std::string_view new_name) 
   if (!source.entry) throw Failure(ErrorNumber::kFileNotFound);
   // A name that differs only in case is the same name to DOS.
   if (target.entry) throw Failure(ErrorNumber::kFileAlreadyExists);
-  int error = directory_calls_.RenameNoReplace(*source.entry, target.new_path);
+  const DirectoryEntry from = names_.EntryOf(*source.entry);
+  const DirectoryEntry to = names_.EntryOf(target.new_path);
+  int error = directory_calls_.RenameNoReplace(from, to);
   if (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP) {
     struct stat status {};
-    error = directory_calls_.StatusOf(target.new_path, status) == 0
-                ? EEXIST
-                : directory_calls_.RenameOver(*source.entry, target.new_path);
+    error =
+        directory_calls_.StatusOf(to, status) == 0 ? EEXIST : directory_calls_.RenameOver(from, to);
   }
   if (error != 0) throw SystemFailure(error, FileOperation::kRename);
   Renamed(source.entry, target.new_path);
@@ -295,7 +297,8 @@ void Channels::MoveOver(std::string_view old_name, std::string_view new_name) {
   if (!source.entry) throw Failure(ErrorNumber::kFileNotFound);
   if (IsOpenOnAnyChannel(*source.entry)) throw Failure(ErrorNumber::kFileAlreadyOpen);
   const std::filesystem::path to = target.entry.value_or(target.new_path);
-  if (const int error = directory_calls_.RenameOver(*source.entry, to)) {
+  if (const int error =
+          directory_calls_.RenameOver(names_.EntryOf(*source.entry), names_.EntryOf(to))) {
     throw SystemFailure(error, FileOperation::kRename);
   }
   Renamed(source.entry, to);
@@ -311,7 +314,8 @@ bool Channels::LinkFile(std::string_view old_name, std::string_view new_name) {
   const LocatedFile source = names_.Locate(old_name);
   if (!source.entry) throw Failure(ErrorNumber::kFileNotFound);
   if (target.entry) throw Failure(ErrorNumber::kFileAlreadyExists);
-  const int error = directory_calls_.Link(*source.entry, target.new_path);
+  const int error =
+      directory_calls_.Link(names_.EntryOf(*source.entry), names_.EntryOf(target.new_path));
   if (HasNoHardLinks(error)) return false;
   if (error != 0) throw SystemFailure(error, FileOperation::kRename);
   Renamed(std::nullopt, target.new_path);
@@ -319,7 +323,11 @@ bool Channels::LinkFile(std::string_view old_name, std::string_view new_name) {
 }
 
 void Channels::MakeRenamesDurable() noexcept {
-  for (const auto& directory : directories_to_sync_) directory_calls_.SyncDirectory(directory);
+  for (const auto& directory : directories_to_sync_) {
+    if (const int handle = names_.HandleOf(directory); handle != -1) {
+      directory_calls_.SyncDirectory(handle);
+    }
+  }
   directories_to_sync_.clear();
 }
 

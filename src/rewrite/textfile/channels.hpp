@@ -119,7 +119,8 @@ class Channels {
   const OpenFile& ChannelInUse(int channel) const;
   OpenFile& ChannelInUse(int channel);
   // The entry itself, not what a link at it points to.
-  bool IsOpenOnAnyChannel(const std::filesystem::path& path) const;
+  std::optional<struct stat> EntryStatus(const std::filesystem::path& path);
+  bool IsOpenOnAnyChannel(const std::filesystem::path& path);
   // Removes what stands where a new file is to be made, or refuses (see OpenForWriting).
   void ClearWayFor(const std::filesystem::path& entry);
 

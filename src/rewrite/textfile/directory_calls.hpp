@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include <filesystem>
+#include "rewrite/textfile/directory_handles.hpp"
 
 namespace zormel::rewrite::textfile {
 
@@ -14,18 +14,18 @@ class DirectoryCalls {
  public:
   virtual ~DirectoryCalls() = default;
 
-  virtual int Unlink(const std::filesystem::path& path);
+  virtual int Unlink(const DirectoryEntry& entry);
   // Never lands on an existing name (EEXIST); EINVAL where the file system has no such rename.
-  virtual int RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);
+  virtual int RenameNoReplace(const DirectoryEntry& from, const DirectoryEntry& to);
   // Takes the name `to` in one step, replacing what stands there.
-  virtual int RenameOver(const std::filesystem::path& from, const std::filesystem::path& to);
+  virtual int RenameOver(const DirectoryEntry& from, const DirectoryEntry& to);
   // A second name for the file; EPERM or EOPNOTSUPP where the file system has no hard links.
-  virtual int Link(const std::filesystem::path& from, const std::filesystem::path& to);
+  virtual int Link(const DirectoryEntry& from, const DirectoryEntry& to);
   // What stands at the name now, the entry itself (lstat).
-  virtual int StatusOf(const std::filesystem::path& path, struct stat& status);
+  virtual int StatusOf(const DirectoryEntry& entry, struct stat& status);
   // Makes the directory's entries durable, as far as the file system can. The rename it follows
   // has happened either way, so there is nothing to report.
-  virtual void SyncDirectory(const std::filesystem::path& directory);
+  virtual void SyncDirectory(int directory);
 };
 
 }  // namespace zormel::rewrite::textfile

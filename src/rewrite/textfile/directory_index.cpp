@@ -1,6 +1,8 @@
 #include "rewrite/textfile/directory_index.hpp"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
@@ -16,12 +18,9 @@ bool DirectoryIndex::Stamp::operator==(const Stamp& other) const {
          changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
 }
 
-DirectoryIndex::DirectoryIndex(std::filesystem::path directory)
-    : directory_(directory.empty() ? "." : std::move(directory)) {}
-
 std::optional<DirectoryIndex::Stamp> DirectoryIndex::CurrentStamp() const {
   struct stat status {};
-  if (::stat(directory_.c_str(), &status) != 0) return std::nullopt;
+  if (::fstatat(directory_, ".", &status, 0) != 0) return std::nullopt;
   return Stamp{status.st_dev, status.st_ino, status.st_mtim, status.st_ctim};
 }
 
@@ -40,8 +39,13 @@ void DirectoryIndex::Refresh() {
   std::optional<Stamp> now = CurrentStamp();
   if (stamp_ && now && *stamp_ == *now) return;
   Forget();
-  const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(directory_.c_str()), ::closedir);
-  if (!listing) return;
+  const int fd = ::openat(directory_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  const std::unique_ptr<DIR, int (*)(DIR*)> listing(::fdopendir(fd), ::closedir);
+  if (!listing) {
+    ::close(fd);
+    return;
+  }
   while (const dirent* entry = ::readdir(listing.get())) {
     const std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;

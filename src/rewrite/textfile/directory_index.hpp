@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,7 +16,8 @@ namespace zormel::rewrite::textfile {
 // again when the directory's change stamp moved in some other way.
 class DirectoryIndex {
  public:
-  explicit DirectoryIndex(std::filesystem::path directory);
+  // `directory` is a handle on it (see DirectoryHandles), which must outlive the index.
+  explicit DirectoryIndex(int directory) : directory_(directory) {}
 
   // Every entry whose name is `name` but for the case of ASCII letters, the exact spelling
   // included. Empty when the directory cannot be read.
@@ -50,7 +50,7 @@ class DirectoryIndex {
   // Drops the bytes of removed names once they are a quarter of all.
   void CompactIfWasteful();
 
-  std::filesystem::path directory_;
+  int directory_;
   std::optional<Stamp> stamp_;
   // The names packed one after another, each ended by a NUL (which no name holds): a directory of
   // thousands of entries costs little more than its names' bytes. Removed names stay until

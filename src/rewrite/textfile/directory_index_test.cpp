@@ -30,7 +30,7 @@ TEST(DirectoryIndex, FindsEverySpellingOfANameWhateverItsCase) {
   for (const char* name : {"MENU.MDF", "menu.mdf", "Menu.Mdf", "menu.wrk", "other"}) {
     dir.Write(name, "");
   }
-  DirectoryIndex index("");
+  DirectoryIndex index(AT_FDCWD);
   EXPECT_EQ(Sorted(index.SpellingsOf("menu.MDF")),
             (std::vector<std::string>{"MENU.MDF", "Menu.Mdf", "menu.mdf"}));
   EXPECT_EQ(index.SpellingsOf("MENU.WRK"), std::vector<std::string>{"menu.wrk"});
@@ -41,7 +41,7 @@ TEST(DirectoryIndex, FindsEverySpellingOfANameWhateverItsCase) {
 TEST(DirectoryIndex, KnowsTheProgramsOwnChangesAndSeesOthersOnceTheDirectoryChanged) {
   const testing::TempDir dir;
   dir.Write("menu.mdf", "");
-  DirectoryIndex index("");
+  DirectoryIndex index(AT_FDCWD);
   ASSERT_EQ(index.SpellingsOf("MENU.MDF"), std::vector<std::string>{"menu.mdf"});
 
   dir.Write("menu.wrk", "");
@@ -70,7 +70,7 @@ TEST(DirectoryIndex, StaysRightThroughTheOwnChangesOfManyRewrites) {
   auto name = [](int i, const char* extension) { return "m" + std::to_string(i) + extension; };
   for (int i = 0; i < kFiles; ++i) dir.Write(name(i, ".mdf"), "");
   dir.Write("M7.MDF", "");
-  DirectoryIndex index("");
+  DirectoryIndex index(AT_FDCWD);
   ASSERT_EQ(Sorted(index.SpellingsOf("M7.MDF")), (std::vector<std::string>{"M7.MDF", "m7.mdf"}));
 
   for (int i = 0; i < kFiles; ++i) {
@@ -95,7 +95,8 @@ TEST(DirectoryIndex, StaysRightThroughTheOwnChangesOfManyRewrites) {
 
 TEST(DirectoryIndex, ADirectoryThatCannotBeReadHasNoEntries) {
   const testing::TempDir dir;
-  DirectoryIndex index("missing");
+  // A directory that could not be opened has no handle.
+  DirectoryIndex index(-1);
   EXPECT_TRUE(index.SpellingsOf("ANY").empty());
 }
 

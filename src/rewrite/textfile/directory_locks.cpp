@@ -52,9 +52,9 @@ long long HolderOf(const FileIdentity& directory) {
 
 }  // namespace
 
-void DirectoryLocks::Lock(const std::filesystem::path& directory) {
-  UniqueFd fd(::open(directory.empty() ? "." : directory.c_str(),
-                     O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY));
+void DirectoryLocks::Lock(int directory) {
+  // A description of its own, readable, since flock takes no handle opened with O_PATH.
+  UniqueFd fd(::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY));
   struct stat status {};
   if (fd.get() < 0 || ::fstat(fd.get(), &status) != 0) return;
   const FileIdentity identity = FileIdentity::Of(status);

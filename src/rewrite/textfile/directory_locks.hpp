@@ -1,7 +1,6 @@
 #pragma once
 
 #include <chrono>
-#include <filesystem>
 #include <vector>
 
 #include "rewrite/textfile/file_identity.hpp"
@@ -21,12 +20,12 @@ class DirectoryLocks {
   explicit DirectoryLocks(std::chrono::milliseconds patience = kLockPatience)
       : patience_(patience) {}
 
-  // Holds the directory ("" is the current one) until ReleaseAll; a directory held already is
-  // held once. Waits while another run holds it, at most the patience, then fails with error 70
-  // and a kDirectoryLocked conflict naming that run's process where the system tells it. A
-  // directory that cannot be opened, or a file system that cannot lock, is passed over: the run
-  // goes on as it would without locks.
-  void Lock(const std::filesystem::path& directory);
+  // Holds the directory, given by a handle on it (see DirectoryHandles; -1 for none), until
+  // ReleaseAll; a directory held already is held once. Waits while another run holds it, at most
+  // the patience, then fails with error 70 and a kDirectoryLocked conflict naming that run's
+  // process where the system tells it. A directory that cannot be opened, or a file system that
+  // cannot lock, is passed over: the run goes on as it would without locks.
+  void Lock(int directory);
   void ReleaseAll() noexcept { held_.clear(); }
 
  private:

@@ -38,9 +38,15 @@ class OtherRun {
   UniqueFd fd_;
 };
 
+// A handle on the directory, as DirectoryHandles opens one.
+UniqueFd HandleOn(const std::filesystem::path& directory) {
+  return UniqueFd(::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+}
+
 std::optional<Failure> FailureOfLock(DirectoryLocks& locks, const std::filesystem::path& dir) {
+  const UniqueFd handle = HandleOn(dir);
   try {
-    locks.Lock(dir);
+    locks.Lock(handle.get());
   } catch (const Failure& failure) {
     return failure;
   }
@@ -70,13 +76,14 @@ TEST(DirectoryLocks, ARunWaitsForTheOtherToLeaveAndHoldsTheDirectoryUntilRelease
     other.Leave();
   });
   DirectoryLocks locks(std::chrono::seconds(30));
-  locks.Lock(dir.path());
+  const UniqueFd handle = HandleOn(dir.path());
+  locks.Lock(handle.get());
   EXPECT_TRUE(left);
   leaving.join();
 
   // Held once, however often it is asked for; then free again.
-  locks.Lock(dir.path());
-  locks.Lock("");
+  locks.Lock(HandleOn(dir.path()).get());
+  locks.Lock(AT_FDCWD);
   EXPECT_FALSE(other.Enter());
   locks.ReleaseAll();
   EXPECT_TRUE(other.Enter());

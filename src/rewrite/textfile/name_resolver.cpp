@@ -42,21 +42,6 @@ std::string ToLinuxPath(std::string_view name) {
   return path;
 }
 
-bool Exists(const std::filesystem::path& path) {
-  struct stat status {};
-  return ::lstat(path.c_str(), &status) == 0;
-}
-
-bool IsDirectory(const std::filesystem::path& path) {
-  struct stat status {};
-  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
-bool IsSymbolicLink(const std::filesystem::path& path) {
-  struct stat status {};
-  return ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
-}
-
 // The kernel's protected_symlinks rule, kept whether or not the system has it on: in a
 // directory that others may write to and that has the sticky bit (/tmp), a link is followed only
 // when it belongs to this user or to the directory's owner. Anyone else's link there could aim
@@ -120,12 +105,40 @@ std::string LowerCase(std::string_view s) {
 
 }  // namespace
 
+bool NameResolver::Exists(const std::filesystem::path& path) {
+  return StatusOfEntry(handles_.EntryOf(path), AT_SYMLINK_NOFOLLOW).has_value();
+}
+
+bool NameResolver::IsDirectory(const std::filesystem::path& path) {
+  const auto status = StatusOfEntry(handles_.EntryOf(path), 0);
+  return status && S_ISDIR(status->st_mode);
+}
+
+bool NameResolver::IsSymbolicLink(const std::filesystem::path& path) {
+  const auto status = StatusOfEntry(handles_.EntryOf(path), AT_SYMLINK_NOFOLLOW);
+  return status && S_ISLNK(status->st_mode);
+}
+
+DirectoryEntry NameResolver::EntryOf(const std::filesystem::path& path) {
+  return handles_.EntryOf(path);
+}
+
+int NameResolver::HandleOf(const std::filesystem::path& directory) {
+  return handles_.HandleOf(directory);
+}
+
+void NameResolver::ForgetDirectories() {
+  // The indexes read through the handles.
+  indexes_.clear();
+  handles_.Forget();
+}
+
 std::string NameResolver::MenuKey(const std::filesystem::path& directory, std::string_view stem) {
   return directory.string() + '/' + UpperCase(stem);
 }
 
 DirectoryIndex& NameResolver::IndexOf(const std::filesystem::path& directory) {
-  return indexes_.try_emplace(directory, directory).first->second;
+  return indexes_.try_emplace(directory, handles_.HandleOf(directory)).first->second;
 }
 
 NameResolver::Parts NameResolver::Split(std::string_view name) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "rewrite/textfile/directory_handles.hpp"
 #include "rewrite/textfile/directory_index.hpp"
 
 namespace zormel::rewrite::textfile {
@@ -43,6 +44,13 @@ class NameResolver {
   // for any other.
   LocatedFile LocateMenuFile(std::string_view name);
 
+  // The entry at `path` (a path this resolver gave) relative to a handle on its directory, opened
+  // when the resolver first looked there; see DirectoryHandles.
+  DirectoryEntry EntryOf(const std::filesystem::path& path);
+  int HandleOf(const std::filesystem::path& directory);
+  // Names given later look their directories up afresh, as they stand by then.
+  void ForgetDirectories();
+
   // The program itself made or removed the entry at `path`.
   void Added(const std::filesystem::path& path);
   void Removed(const std::filesystem::path& path);
@@ -64,10 +72,15 @@ class NameResolver {
   };
 
   Parts Split(std::string_view name);
+  bool Exists(const std::filesystem::path& path);
+  bool IsDirectory(const std::filesystem::path& path);
+  bool IsSymbolicLink(const std::filesystem::path& path);
   LocatedFile LocateIn(const std::filesystem::path& directory, const std::string& name);
   DirectoryIndex& IndexOf(const std::filesystem::path& directory);
   static std::string MenuKey(const std::filesystem::path& directory, std::string_view name);
 
+  // Before the indexes, which read through the handles.
+  DirectoryHandles handles_;
   std::map<std::filesystem::path, DirectoryIndex> indexes_;
   std::optional<MenuFile> menu_file_;
 };
