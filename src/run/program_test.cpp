@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "rewrite/textfile/text_writer.hpp"
+#include "rewrite/textfile/unique_fd.hpp"
 #include "support/file_size_limit.hpp"
 #include "support/temp_dir.hpp"
 
@@ -23,6 +24,7 @@ namespace {
 
 using rewrite::textfile::DirectoryCalls;
 using rewrite::textfile::DirectoryEntry;
+using rewrite::textfile::UniqueFd;
 
 struct Outcome {
   int exit_code = -1;
@@ -419,10 +421,9 @@ class ChangedBeforeReplace : public DirectoryCalls {
 };
 
 void WriteFile(const char* name, std::string_view text, int flags = O_TRUNC) {
-  const int fd = ::open(name, O_WRONLY | O_CREAT | flags, 0644);
-  ASSERT_GE(fd, 0) << name;
-  ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-  ::close(fd);
+  const UniqueFd fd(::open(name, O_WRONLY | O_CREAT | flags, 0644));
+  ASSERT_GE(fd.get(), 0) << name;
+  ASSERT_EQ(::write(fd.get(), text.data(), text.size()), static_cast<ssize_t>(text.size()));
 }
 
 // An editor's save, a truncation, an append, a replace or a removal during the rewrite is never
