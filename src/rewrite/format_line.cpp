@@ -7,6 +7,7 @@
 #include "rewrite/textfile/failure.hpp"
 #include "rewrite/textfile/short_copy.hpp"
 #include "rewrite/textfile/text_ops.hpp"
+#include "rewrite/textfile/text_writer.hpp"
 
 namespace zormel::rewrite {
 
@@ -33,8 +34,14 @@ void FillWithBlanks(char* out, std::size_t n) {
 
 }  // namespace
 
-void FormatMenuLine(std::string_view kind, std::string_view text, int width, int mode, int limit,
-                    textfile::TextWriter& work_file) {
+void MenuLineForm::Make(char* out) const {
+  CopyShort(out, kind.data(), kind.size());
+  FillWithBlanks(out + kind.size(), field);
+  CopyShort(out + kind.size() + text_at, text.data(), text.size());
+}
+
+MenuLineForm FormOfMenuLine(std::string_view kind, std::string_view text, int width, int mode,
+                            int limit) {
   const int length = static_cast<int>(text.size());
   if (mode == kBlockMode) {
     // The field is the text joined to `width` blanks, then cut to `width`; the join has the
@@ -46,13 +53,7 @@ void FormatMenuLine(std::string_view kind, std::string_view text, int width, int
     const std::size_t fill = Blanks(width - std::min(length, std::max(width, 0))).size();
     const std::string_view field_text = LeftPart(text, width);
     const std::size_t outer = width + 2 <= limit ? 1 : 0;
-    const std::size_t field = outer + field_text.size() + fill + outer;
-    work_file.WriteLine(kind.size() + field, [&](char* out) {
-      CopyShort(out, kind.data(), kind.size());
-      FillWithBlanks(out + kind.size(), field);
-      CopyShort(out + kind.size() + outer, field_text.data(), field_text.size());
-    });
-    return;
+    return {kind, field_text, outer + field_text.size() + fill + outer, outer};
   }
   // The blanks of a negative count fail, as the runtime's did; refused before the subtraction,
   // which could overflow for a width far below zero.
@@ -61,12 +62,7 @@ void FormatMenuLine(std::string_view kind, std::string_view text, int width, int
   // Made for their failures: a run longer than the longest text fails as the runtime's did.
   const std::size_t left = Blanks(HalfRoundedToEven(d)).size();
   const std::size_t right = Blanks(d - HalfRoundedToEven(d)).size();
-  const std::size_t field = left + text.size() + right;
-  work_file.WriteLine(kind.size() + field, [&](char* out) {
-    CopyShort(out, kind.data(), kind.size());
-    FillWithBlanks(out + kind.size(), field);
-    CopyShort(out + kind.size() + left, text.data(), text.size());
-  });
+  return {kind, text, left + text.size() + right, left};
 }
 
 }  // namespace zormel::rewrite

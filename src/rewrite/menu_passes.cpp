@@ -1,24 +1,9 @@
 #include "rewrite/menu_passes.hpp"
 
-#include <algorithm>
-#include <cstdint>
-
 #include "rewrite/channel_numbers.hpp"
-#include "rewrite/textfile/text_ops.hpp"
+#include "rewrite/pieces/measure_in_pieces.hpp"
 
 namespace zormel::rewrite {
-
-using textfile::RemoveBlanks;
-using textfile::RemoveTrailingBlanks;
-
-namespace {
-
-constexpr int kTitleWidth = 70;
-constexpr int kExplanationWidth = 50;
-// Selections get a blank on either side while their block and the blanks fit in this.
-constexpr int kSelectionLimit = 50;
-
-}  // namespace
 
 void OpenMenuFile(const std::string& file_name, MenuTable& menus, textfile::Channels& channels) {
   channels.OpenForReading(file_name, kReadChannel, textfile::Reading::kMenuFile);
@@ -27,29 +12,10 @@ void OpenMenuFile(const std::string& file_name, MenuTable& menus, textfile::Chan
 
 void MeasureMenus(MenuTable& menus, textfile::Channels& channels) {
   textfile::TextReader& menu_file = channels.ReaderOf(kReadChannel);
+  const pieces::PiecePlan plan = pieces::PlanFor(channels.StatusOf(kReadChannel));
+  if (pieces::MeasureMenusInPieces(menus, menu_file, plan)) return;
   while (!menu_file.AtEndOfFile()) {
-    const std::string_view line_text = menu_file.ReadTextLine();
-    if (line_text.empty()) continue;
-    switch (line_text.front()) {
-      case '#':
-        return;
-      case '%':
-        ++menus.pass1_MenuIndex;
-        if (menus.MenuWidth.size() <= static_cast<std::size_t>(menus.pass1_MenuIndex)) {
-          menus.MenuWidth.resize(static_cast<std::size_t>(menus.pass1_MenuIndex) + 1, 0);
-        }
-        break;
-      case '*': {
-        // Blanks between the "*" and the first word count here; pass 2 drops them, so no text
-        // before the first "#" line is ever longer than its menu's width.
-        const auto n = static_cast<std::int16_t>(RemoveTrailingBlanks(line_text).size() - 1);
-        std::int16_t& width = menus.MenuWidth[static_cast<std::size_t>(menus.pass1_MenuIndex)];
-        width = std::max(width, n);
-        break;
-      }
-      default:
-        break;
-    }
+    if (!MeasureLine(menu_file.ReadTextLine(), menus)) return;
   }
 }
 
@@ -59,33 +25,8 @@ WorkFilePass StartWorkFile(const std::string& file_name, const std::string& work
   channels.OpenForReading(file_name, kReadChannel);
   // The new text is never readable by more people than the old.
   channels.OpenForWriting(work_name, kWriteChannel, kReadChannel);
-  return {channels.ReaderOf(kReadChannel), channels.WriterOf(kWriteChannel)};
-}
-
-bool FormatCallFor(std::string_view line, MenuTable& menus, FormatCall& call) {
-  if (line.empty()) return false;
-  switch (line.front()) {
-    case '%':
-      ++menus.pass2_MenuIndex;
-      call = {line.substr(0, 1), RemoveBlanks(line.substr(1)), kTitleWidth, kCentreMode,
-              kTitleWidth};
-      return true;
-    case '?':
-      call = {line.substr(0, 1), RemoveBlanks(line.substr(1)), kExplanationWidth, kCentreMode,
-              kExplanationWidth};
-      return true;
-    case '*': {
-      const std::string_view text = RemoveBlanks(line.substr(1));
-      // After the first "#" line pass 1 measured nothing; a block is never narrower than its
-      // own text, so no selection loses any of it.
-      const int width =
-          std::max(menus.WidthAt(menus.pass2_MenuIndex), static_cast<int>(text.size()));
-      call = {line.substr(0, 1), text, width, kBlockMode, kSelectionLimit};
-      return true;
-    }
-    default:
-      return false;
-  }
+  return {channels.ReaderOf(kReadChannel), channels.WriterOf(kWriteChannel),
+          pieces::PlanFor(channels.StatusOf(kReadChannel))};
 }
 
 void CloseMenuFiles(textfile::Channels& channels) {

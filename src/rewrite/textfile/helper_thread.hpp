@@ -16,9 +16,15 @@ std::thread HelperThread(Work&& work) {
   sigset_t previous;
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &previous);
-  std::thread helper(std::forward<Work>(work));
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-  return helper;
+  try {
+    std::thread helper(std::forward<Work>(work));
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    return helper;
+  } catch (...) {
+    // A thread the system refused leaves the caller's signals as they were.
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    throw;
+  }
 }
 
 }  // namespace zormel::rewrite::textfile

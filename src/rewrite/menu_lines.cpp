@@ -1,0 +1,73 @@
+#include "rewrite/menu_lines.hpp"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+#include "rewrite/textfile/text_ops.hpp"
+
+namespace zormel::rewrite {
+
+using textfile::RemoveBlanks;
+using textfile::RemoveTrailingBlanks;
+
+namespace {
+
+constexpr int kTitleWidth = 70;
+constexpr int kExplanationWidth = 50;
+// Selections get a blank on either side while their block and the blanks fit in this.
+constexpr int kSelectionLimit = 50;
+
+}  // namespace
+
+bool MeasureLine(std::string_view line, MenuTable& menus) {
+  if (line.empty()) return true;
+  switch (line.front()) {
+    case '#':
+      return false;
+    case '%':
+      ++menus.pass1_MenuIndex;
+      if (menus.MenuWidth.size() <= static_cast<std::size_t>(menus.pass1_MenuIndex)) {
+        menus.MenuWidth.resize(static_cast<std::size_t>(menus.pass1_MenuIndex) + 1, 0);
+      }
+      return true;
+    case '*': {
+      // Blanks between the "*" and the first word count here; pass 2 drops them, so no text
+      // before the first "#" line is ever longer than its menu's width.
+      const auto n = static_cast<std::int16_t>(RemoveTrailingBlanks(line).size() - 1);
+      std::int16_t& width = menus.MenuWidth[static_cast<std::size_t>(menus.pass1_MenuIndex)];
+      width = std::max(width, n);
+      return true;
+    }
+    default:
+      return true;
+  }
+}
+
+bool FormatCallFor(std::string_view line, const MenuTable& menus, int& menu_index,
+                   FormatCall& call) {
+  if (line.empty()) return false;
+  switch (line.front()) {
+    case '%':
+      ++menu_index;
+      call = {line.substr(0, 1), RemoveBlanks(line.substr(1)), kTitleWidth, kCentreMode,
+              kTitleWidth};
+      return true;
+    case '?':
+      call = {line.substr(0, 1), RemoveBlanks(line.substr(1)), kExplanationWidth, kCentreMode,
+              kExplanationWidth};
+      return true;
+    case '*': {
+      const std::string_view text = RemoveBlanks(line.substr(1));
+      // After the first "#" line pass 1 measured nothing; a block is never narrower than its
+      // own text, so no selection loses any of it.
+      const int width = std::max(menus.WidthAt(menu_index), static_cast<int>(text.size()));
+      call = {line.substr(0, 1), text, width, kBlockMode, kSelectionLimit};
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace zormel::rewrite

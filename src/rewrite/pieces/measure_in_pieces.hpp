@@ -1,0 +1,14 @@
+#pragma once
+
+#include "rewrite/menu_table.hpp"
+#include "rewrite/pieces/piece_plan.hpp"
+#include "rewrite/textfile/text_reader.hpp"
+
+namespace zormel::rewrite::pieces {
+
+// Pass 1 on helper threads, piece by piece, with the outcome of measuring the file line by line:
+// the same widths and titles, the same lines counted read, the same failure after the same
+// lines. False, with nothing read, when no helper thread could be started.
+bool MeasureMenusInPieces(MenuTable& menus, textfile::TextReader& menu_file, const PiecePlan& plan);
+
+}  // namespace zormel::rewrite::pieces

@@ -1,0 +1,62 @@
+#include "rewrite/pieces/worker_pool.hpp"
+
+#include <system_error>
+#include <utility>
+
+#include "rewrite/textfile/helper_thread.hpp"
+
+namespace zormel::rewrite::pieces {
+
+WorkerPool::WorkerPool(std::size_t threads, std::size_t slots,
+                       std::function<void(std::size_t)> work)
+    : work_(std::move(work)), finished_(slots, false) {
+  threads_.reserve(threads);
+  for (std::size_t i = 0; i < threads; ++i) {
+    try {
+      threads_.push_back(textfile::HelperThread([this] { WorkWhenAsked(); }));
+    } catch (const std::system_error&) {
+      break;  // as many helpers as the system gives
+    }
+  }
+}
+
+WorkerPool::~WorkerPool() {
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  handed_in_.notify_all();
+  for (std::thread& thread : threads_) thread.join();
+}
+
+void WorkerPool::HandIn(std::size_t slot) {
+  {
+    const std::lock_guard lock(mutex_);
+    finished_[slot] = false;
+    queue_.push_back(slot);
+  }
+  handed_in_.notify_one();
+}
+
+void WorkerPool::WaitFor(std::size_t slot) {
+  std::unique_lock lock(mutex_);
+  done_.wait(lock, [&] { return finished_[slot]; });
+}
+
+void WorkerPool::WorkWhenAsked() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    handed_in_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+    if (stopping_) return;
+    const std::size_t slot = queue_.front();
+    queue_.pop_front();
+    lock.unlock();
+    work_(slot);
+    lock.lock();
+    finished_[slot] = true;
+    // Only the thread that hands in the slots waits for them.
+    done_.notify_one();
+  }
+}
+
+}  // namespace zormel::rewrite::pieces
