@@ -13,7 +13,10 @@ void OpenMenuFile(const std::string& file_name, MenuTable& menus, textfile::Chan
 void MeasureMenus(MenuTable& menus, textfile::Channels& channels) {
   textfile::TextReader& menu_file = channels.ReaderOf(kReadChannel);
   const pieces::PiecePlan plan = pieces::PlanFor(channels.StatusOf(kReadChannel));
-  if (pieces::MeasureMenusInPieces(menus, menu_file, plan)) return;
+  if (!pieces::MeasureMenusInPieces(menus, menu_file, plan)) MeasureLineByLine(menus, menu_file);
+}
+
+void MeasureLineByLine(MenuTable& menus, textfile::TextReader& menu_file) {
   while (!menu_file.AtEndOfFile()) {
     if (!MeasureLine(menu_file.ReadTextLine(), menus)) return;
   }

@@ -22,6 +22,9 @@ void OpenMenuFile(const std::string& file_name, MenuTable& menus, textfile::Chan
 // file or the first line that begins with "#". The errors of reading a line.
 void MeasureMenus(MenuTable& menus, textfile::Channels& channels);
 
+// Pass 1 in this thread, line by line.
+void MeasureLineByLine(MenuTable& menus, textfile::TextReader& menu_file);
+
 // Pass 2's files: the menu file read again from its start, the work file opened for writing;
 // and how the pass is shared out.
 struct WorkFilePass {
@@ -35,28 +38,34 @@ struct WorkFilePass {
 WorkFilePass StartWorkFile(const std::string& file_name, const std::string& work_name,
                            textfile::Channels& channels);
 
+// Pass 2 in this thread, line by line.
+template <typename CallRoutine>
+void WriteLineByLine(textfile::TextReader& menu_file, textfile::TextWriter& work_file,
+                     MenuTable& menus, CallRoutine&& call_routine) {
+  FormatCall call;
+  while (!menu_file.AtEndOfFile()) {
+    const std::string_view raw = menu_file.ReadTextLine();
+    if (FormatCallFor(raw, menus, call)) {
+      call_routine(std::as_const(call), [&] {
+        FormatMenuLine(call.kind, call.text, call.width, call.mode, call.limit, work_file);
+      });
+    } else {
+      work_file.WriteTextLine({raw});
+    }
+  }
+}
+
 // Pass 2: writes every line of the menu file to the work file, titles, selections and
-// explanations through FormatMenuLine, the rest copied; counts the titles. `call_routine` is handed
-// each call of the routine, as its arguments and as a callable that makes it, and runs it under the
-// caller's rules for routines. The errors of closing, opening, reading and writing.
+// explanations through FormatMenuLine, the rest copied; counts the titles. `call_routine` is
+// handed each call of the routine, as its arguments and as a callable that makes it, and runs it
+// under the caller's rules for routines. The errors of closing, opening, reading and writing.
 template <typename CallRoutine>
 void WriteWorkFile(const std::string& file_name, const std::string& work_name, MenuTable& menus,
                    textfile::Channels& channels, CallRoutine&& call_routine) {
   const WorkFilePass pass = StartWorkFile(file_name, work_name, channels);
-  if (pieces::WriteWorkFileInPieces(pass.menu_file, pass.work_file, menus,
-                                    pieces::RoutineCaller(call_routine), pass.plan)) {
-    return;
-  }
-  FormatCall call;
-  while (!pass.menu_file.AtEndOfFile()) {
-    const std::string_view raw = pass.menu_file.ReadTextLine();
-    if (FormatCallFor(raw, menus, call)) {
-      call_routine(std::as_const(call), [&] {
-        FormatMenuLine(call.kind, call.text, call.width, call.mode, call.limit, pass.work_file);
-      });
-    } else {
-      pass.work_file.WriteTextLine({raw});
-    }
+  if (!pieces::WriteWorkFileInPieces(pass.menu_file, pass.work_file, menus,
+                                     pieces::RoutineCaller(call_routine), pass.plan)) {
+    WriteLineByLine(pass.menu_file, pass.work_file, menus, call_routine);
   }
 }
 
