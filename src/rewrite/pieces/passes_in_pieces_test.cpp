@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -17,11 +16,13 @@
 #include "rewrite/pieces/write_in_pieces.hpp"
 #include "rewrite/textfile/failure.hpp"
 #include "support/file_size_limit.hpp"
+#include "support/generated_menu.hpp"
 #include "support/temp_dir.hpp"
 
 namespace zormel::rewrite::pieces {
 namespace {
 
+using testing::GeneratedMenu;
 using textfile::ErrorNumber;
 using textfile::Failure;
 using textfile::TextReader;
@@ -155,43 +156,6 @@ TEST(PassesInPieces, TheFuzzCorporaComeOutAsLineByLine) {
     }
   }
   EXPECT_GT(files, 10);
-}
-
-// A menu file of `lines` lines with everything a menu file may hold, and now and then what it
-// should not: NULs, lone CRs and LFs, tabs, overlong texts, a "#" line, a Ctrl-Z.
-std::string GeneratedMenu(unsigned seed, int lines, bool odd, int longest_copied = 20) {
-  std::mt19937 random(seed);
-  const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-  const auto text = [&](int most) {
-    std::string words(static_cast<std::size_t>(pick(most + 1)), 'x');
-    for (char& c : words) c = "abc  de\tf"[pick(9)];
-    return words;
-  };
-  std::string menu;
-  for (int i = 0; i < lines; ++i) {
-    switch (pick(8)) {
-      case 0:
-        menu += "%" + text(odd ? 75 : 60);
-        break;
-      case 1:
-        menu += "?" + text(odd ? 52 : 45);
-        break;
-      case 2:
-      case 3:
-      case 4:
-        menu += "*" + std::string(static_cast<std::size_t>(pick(3)), ' ') + text(60);
-        break;
-      case 5:
-        menu += pick(40) == 0 ? "#" + text(10) : "";
-        break;
-      default:
-        menu += "cd \\MENU" + text(longest_copied);
-        break;
-    }
-    if (odd && pick(30) == 0) menu += std::string(1, "\0\t\r\n\x1A"[pick(5)]);
-    menu += odd && pick(10) == 0 ? (pick(2) == 0 ? "\n" : "\r") : "\r\n";
-  }
-  return menu;
 }
 
 TEST(PassesInPieces, GeneratedMenusComeOutAsLineByLine) {
