@@ -156,7 +156,7 @@ Step Program::DeriveNames() {
     const std::string_view work_name = state_.WorkName;
     state_.WorkName =
         (*options_.work_directory / work_name.substr(work_name.find_last_of("/\\") + 1)).string();
-  } else {
+  } else if (!options_.stop_after_opening) {
     // From the first read of the menu file until its replace is durable, no other run of the
     // program works beside it.
     services_.channels.LockDirectoryFor(state_.FileName, rewrite::textfile::Reading::kMenuFile);
@@ -173,6 +173,10 @@ Step Program::OpenMenuFile() {
     return Step::kMoreNames;
   }
   state_.rewrite_start = rewrite::NoteRewriteStart(state_.BackupName, channels);
+  if (options_.stop_after_opening) {
+    channels.CloseChannels({rewrite::kReadChannel});
+    return Step::kAfterFile;
+  }
   return Step::kMeasure;
 }
 

@@ -49,6 +49,9 @@ struct RunOptions {
   // path that passes the DOS name rules), and the run ends after pass 2 (step 140) with the menu
   // file as it was, instead of putting the work file in its place (step 150).
   std::optional<std::filesystem::path> work_directory = {};
+  // A run that only finds and opens its menu file (steps 95 and 100) and ends there, writing
+  // nothing and taking no lock: the caller looks at the file itself, as the run found it.
+  bool stop_after_opening = false;
   // The menu file of a run on standard input: the copy of it, taken as it is spelt, not as an
   // upper-cased command tail.
   std::optional<std::string> menu_file = {};
