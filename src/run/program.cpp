@@ -227,7 +227,10 @@ Step Program::Replace() {
   return Step::kAfterFile;
 }
 
-Step Program::AfterFile() { return state_.RunMode == "S" ? Step::kFileName : Step::kMoreNames; }
+Step Program::AfterFile() {
+  ++files_rewritten_;
+  return state_.RunMode == "S" ? Step::kFileName : Step::kMoreNames;
+}
 
 Step Program::MoreNames() const {
   return state_.RunMode == "A" && state_.FileCount > 0 ? Step::kNextName : Step::kEnd;
@@ -235,6 +238,11 @@ Step Program::MoreNames() const {
 
 Step Program::End() {
   if (console_) console_->SetColours(7, 0);
+  if (options_.all_without_dialogue && files_failed_ > 0) {
+    services_.standard_error << "zormel: " << files_rewritten_ << " rewritten, " << files_failed_
+                             << " failed\n"
+                             << std::flush;
+  }
   finished_ = true;
   return Step::kEnd;
 }
