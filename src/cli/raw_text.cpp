@@ -31,6 +31,15 @@ bool RawText::Fill() {
   return filled_ > 0;
 }
 
+void RawText::Skip(std::size_t count) {
+  if (count <= filled_ - position_) {
+    position_ += count;
+    return;
+  }
+  offset_ += static_cast<off_t>(count - (filled_ - position_));
+  position_ = filled_ = 0;
+}
+
 bool RawText::Follows(std::string_view bytes) {
   while (!bytes.empty()) {
     if (!Fill()) return false;

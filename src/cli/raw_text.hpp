@@ -10,11 +10,13 @@ namespace zormel::cli {
 
 // The bytes of a regular file from its start, exactly as they stand, to hold against the text a
 // rewrite would write. Read a block at a time at their offsets, so that a reader of the same
-// descriptor keeps its own place.
+// descriptor keeps its own place; what is skipped past a block is not read at all.
 class RawText {
  public:
   explicit RawText(int fd);
 
+  // Passes over the next `count` bytes unread.
+  void Skip(std::size_t count);
   // Whether the next bytes are `bytes`; as many as match are passed over. The errors of a
   // failed read.
   bool Follows(std::string_view bytes);

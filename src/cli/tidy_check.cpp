@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <optional>
 #include <string_view>
@@ -28,6 +29,7 @@ using rewrite::textfile::Failure;
 using rewrite::textfile::TextReader;
 
 constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::size_t kHalfTheLongestText = rewrite::textfile::kMaxTextLength / 2;
 
 // A reader of the file from its start, on a descriptor of its own.
 TextReader ReaderFromStart(int fd) {
@@ -62,15 +64,14 @@ std::optional<FieldLayout> LayoutFor(const FormatCall& call, int width) {
   }
 }
 
-bool IsBlank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
-
-// Whether `line` is its kind character and its text laid out as FormatMenuLine lays it out.
+// Whether `line` is its kind character and its text laid out as FormatMenuLine lays it out. The
+// call's text is the line's own without the blanks around it (FormatCallFor), so only the
+// lengths need a look: the blanks before it, the text whole, the line's length.
 bool InForm(std::string_view line, const FormatCall& call, const FieldLayout& layout) {
   if (line.size() != call.kind.size() + layout.size()) return false;
-  const std::string_view field = line.substr(call.kind.size());
-  return IsBlank(field.substr(0, layout.before)) &&
-         field.substr(layout.before, layout.shown) == call.text.substr(0, layout.shown) &&
-         IsBlank(field.substr(layout.before + layout.shown));
+  if (call.text.empty()) return true;
+  const auto before = static_cast<std::size_t>(call.text.data() - line.data()) - call.kind.size();
+  return before == layout.before && layout.shown == call.text.size();
 }
 
 // A menu whose block, filled out, passes the longest text somewhere: its number and the width
@@ -125,7 +126,13 @@ class TidyReading {
     } else if (!line.empty() && line.front() == '#') {
       past_measure_ = true;
     }
-    if (tidy_) tidy_ = raw_.Follows(line) && raw_.Follows(kLineEnd);
+    // The line's own bytes need no second look: the reader hands out the file's bytes up to the
+    // line's end, less its NULs. A CR LF right behind the line's length leaves no room for a NUL
+    // dropped or a line ended otherwise (a CR, an LF, a Ctrl-Z or the file's end).
+    if (tidy_) {
+      raw_.Skip(line.size());
+      tidy_ = raw_.Follows(kLineEnd);
+    }
   }
 
   void StartMenu() {
@@ -143,20 +150,25 @@ class TidyReading {
   void Selection(std::string_view line, const FormatCall& call) {
     const int length = static_cast<int>(call.text.size());
     menu_.longest = std::max(menu_.longest, length);
-    if (!past_measure_) menu_.measured = std::max(menu_.measured, rewrite::MeasuredWidth(line));
+    // A menu can be overfull only when pass 1 measures one of its selections at more than half
+    // the longest text, and such a line is longer than that half: shorter ones need no measure.
+    if (!past_measure_ && line.size() > kHalfTheLongestText) {
+      menu_.measured = std::max(menu_.measured, rewrite::MeasuredWidth(line));
+    }
     if (!tidy_) return;
     // The block of a selection line of this length, with its outer blanks or without.
     const int size = static_cast<int>(line.size()) - static_cast<int>(call.kind.size());
-    std::vector<BlockWidths::Range> allowed;
+    std::array<BlockWidths::Range, BlockWidths::kMostAllowed> allowed{};
+    std::size_t count = 0;
     for (const int block : {size - 2, size}) {
       if (block < length) continue;
       const auto layout = LayoutFor(call, block);
       if (!layout || !InForm(line, call, *layout)) continue;
       // Past the first "#" line the formatter takes the longer of the menu's width and the
       // text's own, so a block as wide as its text allows any width up to it.
-      allowed.push_back({past_measure_ && block == length ? 0 : block, block});
+      allowed[count++] = {past_measure_ && block == length ? 0 : block, block};
     }
-    menu_.widths.Keep(allowed);
+    menu_.widths.Keep({allowed.data(), count});
     tidy_ = !menu_.widths.empty();
   }
 
