@@ -40,6 +40,10 @@ UniqueFd FileOfNoName() {
   const std::filesystem::path directory = TemporaryDirectory();
   UniqueFd fd(::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
   if (fd.get() >= 0) return fd;
+  // EISDIR from a kernel that knows no unnamed files.
+  if (errno != EOPNOTSUPP && errno != EISDIR) {
+    throw std::system_error(errno, std::generic_category(), directory.string());
+  }
   // A file system without unnamed files: a named one, unlinked at once.
   std::string name = (directory / "zormel-XXXXXX").string();
   fd.Reset(::mkostemp(name.data(), O_CLOEXEC));
