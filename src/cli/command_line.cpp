@@ -22,7 +22,8 @@ const std::string_view kHelpText =
     "in turn without any dialogue; NAME or NAME.MDF, in any case, means the file\n"
     "of that name in the current directory however it is spelt there.\n"
     "\n"
-    "  -c, --check    write nothing; list each file that a rewrite would change\n"
+    "  -c, --check    write nothing; list each file that is not tidy, and every\n"
+    "                 line that would stop a rewrite as FILE:LINE: words\n"
     "  -d, --diff     write nothing; show what a rewrite would change, as a unified\n"
     "                 diff that patch --binary applies\n"
     "  -a, --all      rewrite every menu file of the current directory\n"
@@ -31,10 +32,10 @@ const std::string_view kHelpText =
     "      --version  show the version and exit\n"
     "  --             end of the options: a NAME after it may begin with '-'\n"
     "\n"
-    "Exit status: 0 done, and for --check and --diff no file would change;\n"
-    "1 a file could not be rewritten, or for --check and --diff some file would\n"
-    "change; 2 a wrong command line, or for --check and --diff a file could not be\n"
-    "checked; 130 ended by Ctrl+C.\n";
+    "Exit status: 0 done, for --check every file tidy, for --diff no file would\n"
+    "change; 1 a file could not be rewritten, for --check some file not tidy, for\n"
+    "--diff some file would change; 2 a wrong command line, or for --check and\n"
+    "--diff a file could not be checked; 130 ended by Ctrl+C.\n";
 
 const std::string_view kUsageLine =
     "Usage: zormel [-c|-d] [NAME]... | zormel -a | zormel -\n"

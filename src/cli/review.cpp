@@ -129,20 +129,6 @@ std::string ReadWhole(int fd, const std::filesystem::path& path) {
   return text;
 }
 
-bool SameBytes(int fd_a, const std::filesystem::path& a, const std::filesystem::path& b) {
-  const UniqueFd fd_b = OpenOrThrow(b, O_RDONLY);
-  std::array<char, kBlockSize> block_a, block_b;
-  for (;;) {
-    const std::size_t count = ReadBlock(fd_a, block_a.data(), block_a.size(), a.string());
-    if (ReadBlock(fd_b.get(), block_b.data(), block_b.size(), b.string()) != count ||
-        !std::equal(block_a.begin(), block_a.begin() + static_cast<std::ptrdiff_t>(count),
-                    block_b.begin())) {
-      return false;
-    }
-    if (count == 0) return true;
-  }
-}
-
 // Rewrites the name in a private directory of its own and hands the result to the look, which
 // tells whether anything would change. A look that writes much to standard output removes the
 // directory first (see PrivateDirectory::Remove).
@@ -162,17 +148,6 @@ Verdict Review(const std::string& name, Look&& look) {
 }
 
 }  // namespace
-
-Verdict Check(const std::string& name) {
-  return Review(name, [](const Rewritten& files, const PrivateDirectory&) {
-    const ReadMenuFile menu_file(files);
-    const bool same = SameBytes(menu_file.fd(), files.menu_file, files.work_file);
-    menu_file.CheckUnchanged();
-    if (same) return false;
-    WriteToStandardOutput(files.shown_name + "\n");
-    return true;
-  });
-}
 
 Verdict Diff(const std::string& name, bool colour) {
   return Review(name, [colour](const Rewritten& files, const PrivateDirectory& directory) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/blocks.hpp"
+#include "cli/check.hpp"
 #include "cli/command_line.hpp"
 #include "cli/program_run.hpp"
 #include "cli/review.hpp"

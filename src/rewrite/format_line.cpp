@@ -12,7 +12,6 @@ namespace zormel::rewrite {
 
 using textfile::Blanks;
 using textfile::CopyShort;
-using textfile::LeftPart;
 
 namespace {
 
@@ -33,9 +32,7 @@ void FillWithBlanks(char* out, std::size_t n) {
 
 }  // namespace
 
-void FormatMenuLine(std::string_view kind, std::string_view text, int width, int mode, int limit,
-                    textfile::TextWriter& work_file) {
-  const int length = static_cast<int>(text.size());
+FieldLayout LayoutOf(int length, int width, int mode, int limit) {
   if (mode == kBlockMode) {
     // The field is the text joined to `width` blanks, then cut to `width`; the join has the
     // runtime's limit on the length of a text.
@@ -44,15 +41,9 @@ void FormatMenuLine(std::string_view kind, std::string_view text, int width, int
       throw textfile::Failure(textfile::ErrorNumber::kIllegalFunctionCall);
     }
     const std::size_t fill = Blanks(width - std::min(length, std::max(width, 0))).size();
-    const std::string_view field_text = LeftPart(text, width);
+    const auto shown = static_cast<std::size_t>(std::min(length, std::max(width, 0)));
     const std::size_t outer = width + 2 <= limit ? 1 : 0;
-    const std::size_t field = outer + field_text.size() + fill + outer;
-    work_file.WriteLine(kind.size() + field, [&](char* out) {
-      CopyShort(out, kind.data(), kind.size());
-      FillWithBlanks(out + kind.size(), field);
-      CopyShort(out + kind.size() + outer, field_text.data(), field_text.size());
-    });
-    return;
+    return {outer, shown, fill + outer};
   }
   // The blanks of a negative count fail, as the runtime's did; refused before the subtraction,
   // which could overflow for a width far below zero.
@@ -61,11 +52,16 @@ void FormatMenuLine(std::string_view kind, std::string_view text, int width, int
   // Made for their failures: a run longer than the longest text fails as the runtime's did.
   const std::size_t left = Blanks(HalfRoundedToEven(d)).size();
   const std::size_t right = Blanks(d - HalfRoundedToEven(d)).size();
-  const std::size_t field = left + text.size() + right;
-  work_file.WriteLine(kind.size() + field, [&](char* out) {
+  return {left, static_cast<std::size_t>(length), right};
+}
+
+void FormatMenuLine(std::string_view kind, std::string_view text, int width, int mode, int limit,
+                    textfile::TextWriter& work_file) {
+  const FieldLayout layout = LayoutOf(static_cast<int>(text.size()), width, mode, limit);
+  work_file.WriteLine(kind.size() + layout.size(), [&](char* out) {
     CopyShort(out, kind.data(), kind.size());
-    FillWithBlanks(out + kind.size(), field);
-    CopyShort(out + kind.size() + left, text.data(), text.size());
+    FillWithBlanks(out + kind.size(), layout.size());
+    CopyShort(out + kind.size() + layout.before, text.data(), layout.shown);
   });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "rewrite/textfile/text_writer.hpp"
@@ -17,5 +18,16 @@ inline constexpr int kCentreMode = 0;
 // disk).
 void FormatMenuLine(std::string_view kind, std::string_view text, int width, int mode, int limit,
                     textfile::TextWriter& work_file);
+
+// Where FormatMenuLine puts the text in the line after the kind character: `before` blanks, the
+// first `shown` characters of the text, `after` blanks. The errors of FormatMenuLine's arguments.
+struct FieldLayout {
+  std::size_t before = 0;
+  std::size_t shown = 0;
+  std::size_t after = 0;
+
+  std::size_t size() const { return before + shown + after; }
+};
+FieldLayout LayoutOf(int length, int width, int mode, int limit);
 
 }  // namespace zormel::rewrite

@@ -40,9 +40,7 @@ void MeasureMenus(MenuTable& menus, textfile::Channels& channels) {
         }
         break;
       case '*': {
-        // Blanks between the "*" and the first word count here; pass 2 drops them, so no text
-        // before the first "#" line is ever longer than its menu's width.
-        const auto n = static_cast<std::int16_t>(RemoveTrailingBlanks(line_text).size() - 1);
+        const auto n = static_cast<std::int16_t>(MeasuredWidth(line_text));
         std::int16_t& width = menus.MenuWidth[static_cast<std::size_t>(menus.pass1_MenuIndex)];
         width = std::max(width, n);
         break;
@@ -51,6 +49,12 @@ void MeasureMenus(MenuTable& menus, textfile::Channels& channels) {
         break;
     }
   }
+}
+
+int MeasuredWidth(std::string_view selection_line) {
+  // Pass 2 drops the leading blanks, so no text before the first "#" line is ever longer than
+  // its menu's width.
+  return static_cast<int>(RemoveTrailingBlanks(selection_line).size()) - 1;
 }
 
 WorkFilePass StartWorkFile(const std::string& file_name, const std::string& work_name,

@@ -20,6 +20,10 @@ void OpenMenuFile(const std::string& file_name, MenuTable& menus, textfile::Chan
 // file or the first line that begins with "#". The errors of reading a line.
 void MeasureMenus(MenuTable& menus, textfile::Channels& channels);
 
+// What pass 1 measures a selection line as: its length after the "*" without its trailing
+// blanks; blanks between the "*" and the first word count.
+int MeasuredWidth(std::string_view selection_line);
+
 // Pass 2's files: the menu file read again from its start, the work file opened for writing.
 struct WorkFilePass {
   textfile::TextReader& menu_file;

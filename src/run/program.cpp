@@ -156,7 +156,7 @@ Step Program::DeriveNames() {
     const std::string_view work_name = state_.WorkName;
     state_.WorkName =
         (*options_.work_directory / work_name.substr(work_name.find_last_of("/\\") + 1)).string();
-  } else {
+  } else if (!options_.stop_after_opening) {
     // From the first read of the menu file until its replace is durable, no other run of the
     // program works beside it.
     services_.channels.LockDirectoryFor(state_.FileName, rewrite::textfile::Reading::kMenuFile);
@@ -173,6 +173,10 @@ Step Program::OpenMenuFile() {
     return Step::kMoreNames;
   }
   state_.rewrite_start = rewrite::NoteRewriteStart(state_.BackupName, channels);
+  if (options_.stop_after_opening) {
+    channels.CloseChannels({rewrite::kReadChannel});
+    return Step::kAfterFile;
+  }
   return Step::kMeasure;
 }
 
@@ -223,7 +227,10 @@ Step Program::Replace() {
   return Step::kAfterFile;
 }
 
-Step Program::AfterFile() { return state_.RunMode == "S" ? Step::kFileName : Step::kMoreNames; }
+Step Program::AfterFile() {
+  ++files_rewritten_;
+  return state_.RunMode == "S" ? Step::kFileName : Step::kMoreNames;
+}
 
 Step Program::MoreNames() const {
   return state_.RunMode == "A" && state_.FileCount > 0 ? Step::kNextName : Step::kEnd;
@@ -231,6 +238,11 @@ Step Program::MoreNames() const {
 
 Step Program::End() {
   if (console_) console_->SetColours(7, 0);
+  if (options_.all_without_dialogue && files_failed_ > 0) {
+    services_.standard_error << "zormel: " << files_rewritten_ << " rewritten, " << files_failed_
+                             << " failed\n"
+                             << std::flush;
+  }
   finished_ = true;
   return Step::kEnd;
 }

@@ -43,12 +43,16 @@ struct Services {
 // How a run started with options on the Linux command line differs from `zormel NAME`.
 struct RunOptions {
   // The All run at once, without sign-on screen, prompt or terminal: the listing of step 50,
-  // then every menu file it names. A file that cannot be opened is reported and passed over.
+  // then every menu file it names. A file that cannot be opened or rewritten is reported and
+  // passed over (its work file removed), and the run ends with a count when any failed.
   bool all_without_dialogue = false;
   // A run that writes nothing beside its menu file: the work file goes into this directory (a
   // path that passes the DOS name rules), and the run ends after pass 2 (step 140) with the menu
   // file as it was, instead of putting the work file in its place (step 150).
   std::optional<std::filesystem::path> work_directory = {};
+  // A run that only finds and opens its menu file (steps 95 and 100) and ends there, writing
+  // nothing and taking no lock: the caller looks at the file itself, as the run found it.
+  bool stop_after_opening = false;
   // The menu file of a run on standard input: the copy of it, taken as it is spelt, not as an
   // upper-cased command tail.
   std::optional<std::string> menu_file = {};
@@ -103,6 +107,9 @@ class Program {
   Step Trap(const rewrite::textfile::Failure& failure, Step label);
   Step MenuFileNotFound(const rewrite::textfile::Failure& failure);
   Step GeneralReport(const rewrite::textfile::Failure& failure, Step label);
+  // After the report of a file that failed, an All run without the dialogue gives that file up
+  // and goes on with the next name.
+  Step PassOverFailedFile(Step label);
   void FatalReport(const rewrite::textfile::Failure& failure, Step label);
 
   // The line in plain words that follows a report line of a run without the dialogue:
@@ -144,6 +151,9 @@ class Program {
   std::optional<rewrite::textfile::Failure> replace_failure_;
   bool finished_ = false;
   int exit_code_ = kExitNormal;
+  // For the last line of an All run without the dialogue.
+  int files_rewritten_ = 0;
+  int files_failed_ = 0;
 };
 
 }  // namespace zormel::run

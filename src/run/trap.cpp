@@ -2,6 +2,7 @@
 #include <optional>
 #include <utility>
 
+#include "rewrite/channel_numbers.hpp"
 #include "rewrite/replacement.hpp"
 #include "rewrite/textfile/failure.hpp"
 #include "rewrite/textfile/text_ops.hpp"
@@ -13,6 +14,25 @@ namespace zormel::run {
 
 using rewrite::textfile::ErrorNumber;
 using rewrite::textfile::Failure;
+
+namespace {
+
+// The steps of the rewrite of one file, and the end step its routine's failures are labelled
+// with; the rest concern the whole run.
+bool IsStepOfOneFile(Step label) {
+  switch (label) {
+    case Step::kDeriveNames:
+    case Step::kMeasure:
+    case Step::kWriteWorkFile:
+    case Step::kCloseFiles:
+    case Step::kEnd:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
 
 Step Program::Trap(const Failure& failure, Step label) {
   std::optional<Failure> failure_in_trap;
@@ -55,6 +75,7 @@ Step Program::MenuFileNotFound(const Failure& failure) {
     services_.standard_error << " <Error>  Cannot find " << state_.FileName << '\n';
     SayInPlainWords(failure, Step::kOpenMenuFile);
     exit_code_ = kExitFailure;
+    ++files_failed_;
   }
   // A Selective run asks for the next name; any other run goes on with the next name of its
   // list, or ends: asking to open the same missing file again would never end.
@@ -80,7 +101,25 @@ Step Program::GeneralReport(const Failure& failure, Step label) {
     SayInPlainWords(failure, label);
   }
   exit_code_ = kExitFailure;
+  if (options_.all_without_dialogue && IsStepOfOneFile(label)) return PassOverFailedFile(label);
   return Step::kEnd;
+}
+
+Step Program::PassOverFailedFile(Step label) {
+  ++files_failed_;
+  // The write channel first: if writing out what waits fails, the menu file is closed still.
+  for (const int channel : {rewrite::kWriteChannel, rewrite::kReadChannel}) {
+    try {
+      services_.channels.CloseChannels({channel});
+    } catch (const Failure&) {
+      // The file is given up either way.
+    }
+  }
+  // Only once pass 2 has begun is the work file this run's own.
+  if (label == Step::kWriteWorkFile || label == Step::kCloseFiles || label == Step::kEnd) {
+    DiscardWorkFile();
+  }
+  return Step::kMoreNames;
 }
 
 void Program::FatalReport(const Failure& failure, Step label) {
