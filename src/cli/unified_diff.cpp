@@ -1,95 +1,174 @@
 #include "cli/unified_diff.hpp"
 
-#include <dtl/dtl.hpp>
-#include <vector>
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <optional>
+
+#include "cli/diff_output.hpp"
+#include "cli/file_window.hpp"
+#include "cli/line_pairing.hpp"
 
 namespace zormel::cli {
 namespace {
 
-using Lines = std::vector<std::string_view>;
-using LineDiff = dtl::Diff<std::string_view, Lines>;
-using Hunk = dtl::uniHunk<std::pair<std::string_view, dtl::elemInfo>>;
+constexpr std::uint64_t kContextLines = 3;
+// Changes with no more unchanged lines than this between them share a hunk, as in diff -u.
+constexpr std::uint64_t kJoiningGap = 2 * kContextLines;
 
-Lines SplitAfterLineFeeds(std::string_view text) {
-  Lines lines;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    const std::size_t length = end == std::string_view::npos ? text.size() : end + 1;
-    lines.push_back(text.substr(0, length));
-    text.remove_prefix(length);
-  }
-  return lines;
-}
+struct Hunk {
+  // Its first lines, context or changed.
+  PairedLines start;
+  std::uint64_t before_lines = 0;
+  std::uint64_t after_lines = 0;
+};
 
-class DiffWriter {
+// Finds the hunks one after the other, each with its extent only, which its header needs before
+// its first line can be written.
+class HunkFinder {
  public:
-  explicit DiffWriter(bool colour) : colour_(colour) {}
+  HunkFinder(FileWindow& before, FileWindow& after) : pairs_(before, after) {}
 
-  // One line of the diff: its mark, its text without the line feed, in the colour when colours
-  // are on; the line feed, or patch's note for a last line without one.
-  void Line(std::string_view colour, std::string_view mark, std::string_view line) {
-    const bool ends = line.ends_with('\n');
-    if (ends) line.remove_suffix(1);
-    if (colour_) text_ += colour;
-    text_ += mark;
-    text_ += line;
-    if (colour_) text_ += kReset;
-    text_ += '\n';
-    if (!ends) text_ += "\\ No newline at end of file\n";
-  }
-
-  void Hunk(const Hunk& hunk) {
-    // dtl counts an empty side from 1; the format wants the line before it, 0.
-    const long long before_start = hunk.b == 0 ? 0 : hunk.a;
-    const long long after_start = hunk.d == 0 ? 0 : hunk.c;
-    Line(kCyan, "",
-         "@@ -" + std::to_string(before_start) + "," + std::to_string(hunk.b) + " +" +
-             std::to_string(after_start) + "," + std::to_string(hunk.d) + " @@\n");
-    for (const auto& [line, info] : hunk.common[0]) Line("", " ", line);
-    for (const auto& [line, info] : hunk.change) {
-      switch (info.type) {
-        case dtl::SES_DELETE:
-          Line(kRed, "-", line);
-          break;
-        case dtl::SES_ADD:
-          Line(kGreen, "+", line);
-          break;
-        default:
-          Line("", " ", line);
-          break;
+  std::optional<Hunk> Next() {
+    std::optional<PairedLines> pair;
+    while ((pair = pairs_.Next()) && pair->same) Remember(*pair);
+    if (!pair) return std::nullopt;
+    Hunk hunk{.start = context_.empty() ? *pair : context_.front()};
+    Add(hunk, context_.size(), *pair);
+    context_.clear();
+    std::uint64_t unchanged = 0;
+    while ((pair = pairs_.Next())) {
+      if (pair->same) {
+        Remember(*pair);
+        if (++unchanged > kJoiningGap) break;
+      } else {
+        Add(hunk, unchanged, *pair);
+        unchanged = 0;
+        context_.clear();
       }
     }
-    for (const auto& [line, info] : hunk.common[1]) Line("", " ", line);
+    const std::uint64_t trailing = std::min(unchanged, kContextLines);
+    hunk.before_lines += trailing;
+    hunk.after_lines += trailing;
+    return hunk;
   }
 
-  std::string Take() { return std::move(text_); }
+ private:
+  // Unchanged lines, one on each side, then the changed pair.
+  static void Add(Hunk& hunk, std::uint64_t unchanged, const PairedLines& changed) {
+    hunk.before_lines += unchanged + changed.before.lines;
+    hunk.after_lines += unchanged + changed.after.lines;
+  }
 
-  static constexpr std::string_view kBold = "\x1b[1m";
-  static constexpr std::string_view kCyan = "\x1b[36m";
-  static constexpr std::string_view kRed = "\x1b[31m";
-  static constexpr std::string_view kGreen = "\x1b[32m";
+  // The unchanged lines seen last, which lead the next hunk.
+  void Remember(const PairedLines& pair) {
+    context_.push_back(pair);
+    if (context_.size() > kContextLines) context_.pop_front();
+  }
+
+  LinePairing pairs_;
+  std::deque<PairedLines> context_;
+};
+
+// The lines of `span`, each with the mark of its kind.
+void WriteLines(FileWindow& file, const LineSpan& span, DiffLine kind, DiffOutput& out) {
+  std::uint64_t offset = span.offset;
+  const std::uint64_t end = span.offset + span.size;
+  bool in_line = false;
+  while (offset < end) {
+    std::string_view bytes = file.At(offset);
+    // The file grew shorter since it was paired: what is gone is not written.
+    if (bytes.empty()) break;
+    bytes = bytes.substr(0, end - offset);
+    const void* found = std::memchr(bytes.data(), '\n', bytes.size());
+    const std::size_t length =
+        found ? static_cast<std::size_t>(static_cast<const char*>(found) - bytes.data()) : 0;
+    const bool whole = found || offset + bytes.size() == end;
+    if (whole && !in_line) {
+      out.Line(kind, bytes.substr(0, found ? length : bytes.size()), found != nullptr);
+    } else {
+      // A line longer than the window goes out in pieces.
+      if (!in_line) out.BeginLine(kind);
+      in_line = true;
+      out.Piece(bytes.substr(0, found ? length : bytes.size()));
+      if (whole) {
+        out.EndLine(found != nullptr);
+        in_line = false;
+      }
+    }
+    offset += found ? length + 1 : bytes.size();
+  }
+  if (in_line) out.EndLine(false);
+}
+
+// Writes each hunk that HunkFinder found, walking its lines once more.
+class HunkWriter {
+ public:
+  HunkWriter(FileWindow& before, FileWindow& after, DiffOutput& out)
+      : before_(before), after_(after), pairs_(before, after), out_(out) {}
+
+  void Write(const Hunk& hunk) {
+    out_.HunkHeader(hunk.start.before.first, hunk.before_lines, hunk.start.after.first,
+                    hunk.after_lines);
+    pairs_.Seek(hunk.start);
+    std::uint64_t before_left = hunk.before_lines;
+    std::uint64_t after_left = hunk.after_lines;
+    // Changed pairs one after the other make one change: all its removed lines, then all its
+    // added ones.
+    std::optional<PairedLines> change;
+    while (before_left > 0 || after_left > 0) {
+      const std::optional<PairedLines> pair = pairs_.Next();
+      // The files changed since the hunk was found; the look tells so at its end.
+      if (!pair) break;
+      if (pair->same) {
+        WriteChange(change);
+        WriteLines(before_, pair->before, DiffLine::kContext, out_);
+      } else if (change) {
+        change->before.size += pair->before.size;
+        change->before.lines += pair->before.lines;
+        change->after.size += pair->after.size;
+        change->after.lines += pair->after.lines;
+      } else {
+        change = pair;
+      }
+      before_left -= std::min(before_left, pair->before.lines);
+      after_left -= std::min(after_left, pair->after.lines);
+    }
+    WriteChange(change);
+  }
 
  private:
-  static constexpr std::string_view kReset = "\x1b[m";
+  void WriteChange(std::optional<PairedLines>& change) {
+    if (!change) return;
+    WriteLines(before_, change->before, DiffLine::kRemoved, out_);
+    WriteLines(after_, change->after, DiffLine::kAdded, out_);
+    change.reset();
+  }
 
-  bool colour_;
-  std::string text_;
+  FileWindow& before_;
+  FileWindow& after_;
+  LinePairing pairs_;
+  DiffOutput& out_;
 };
 
 }  // namespace
 
-std::string UnifiedDiff(std::string_view name, std::string_view before, std::string_view after,
-                        bool colour) {
-  if (before == after) return {};
-  LineDiff diff(SplitAfterLineFeeds(before), SplitAfterLineFeeds(after));
-  diff.compose();
-  diff.composeUnifiedHunks();
-  DiffWriter writer(colour);
-  const std::string names(name);
-  writer.Line(DiffWriter::kBold, "--- ", names + "\n");
-  writer.Line(DiffWriter::kBold, "+++ ", names + "\n");
-  for (const Hunk& hunk : diff.getUniHunks()) writer.Hunk(hunk);
-  return writer.Take();
+bool WriteUnifiedDiff(const DiffSide& menu_file, const DiffSide& rewrite, bool colour, int out_fd) {
+  // The finder runs ahead of the writer, each through windows of its own.
+  FileWindow found_before(menu_file.fd, menu_file.what);
+  FileWindow found_after(rewrite.fd, rewrite.what);
+  HunkFinder finder(found_before, found_after);
+  std::optional<Hunk> hunk = finder.Next();
+  if (!hunk) return false;
+  DiffOutput out(out_fd, colour);
+  out.FileHeaders(menu_file.label, rewrite.label);
+  FileWindow written_before(menu_file.fd, menu_file.what);
+  FileWindow written_after(rewrite.fd, rewrite.what);
+  HunkWriter writer(written_before, written_after, out);
+  for (; hunk; hunk = finder.Next()) writer.Write(*hunk);
+  out.Flush();
+  return true;
 }
 
 }  // namespace zormel::cli
