@@ -37,12 +37,11 @@ std::string Quoted(std::string_view name) {
 std::string Timestamp(const timespec& time) {
   std::tm local{};
   ::localtime_r(&time.tv_sec, &local);
-  std::array<char, 64> seconds, zone, stamp;
+  std::array<char, 32> seconds, nanoseconds, zone;
   std::strftime(seconds.data(), seconds.size(), "%Y-%m-%d %H:%M:%S", &local);
+  std::snprintf(nanoseconds.data(), nanoseconds.size(), "%09ld", time.tv_nsec);
   std::strftime(zone.data(), zone.size(), "%z", &local);
-  std::snprintf(stamp.data(), stamp.size(), "%s.%09ld %s", seconds.data(), time.tv_nsec,
-                zone.data());
-  return stamp.data();
+  return std::string(seconds.data()) + '.' + nanoseconds.data() + ' ' + zone.data();
 }
 
 }  // namespace

@@ -21,18 +21,14 @@ FileWindow::FileWindow(int fd, std::string what)
       what_(std::move(what)),
       buffer_(std::make_unique_for_overwrite<char[]>(kWindowSize)) {}
 
-std::string_view FileWindow::At(std::uint64_t offset) {
-  if (offset < start_ || offset >= start_ + filled_) {
-    ssize_t count;
-    do {
-      count = ::pread(fd_, buffer_.get(), kWindowSize, static_cast<off_t>(offset));
-    } while (count < 0 && errno == EINTR);
-    if (count < 0) throw std::system_error(errno, std::generic_category(), what_);
-    start_ = offset;
-    filled_ = static_cast<std::size_t>(count);
-  }
-  const std::size_t skipped = static_cast<std::size_t>(offset - start_);
-  return {buffer_.get() + skipped, filled_ - skipped};
+void FileWindow::Move(std::uint64_t offset) {
+  ssize_t count;
+  do {
+    count = ::pread(fd_, buffer_.get(), kWindowSize, static_cast<off_t>(offset));
+  } while (count < 0 && errno == EINTR);
+  if (count < 0) throw std::system_error(errno, std::generic_category(), what_);
+  start_ = offset;
+  filled_ = static_cast<std::size_t>(count);
 }
 
 bool FileWindow::SameBytes(std::uint64_t a, FileWindow& other, std::uint64_t b,

@@ -18,12 +18,18 @@ class FileWindow {
 
   // The bytes from `offset` on that the window holds: at least one, none only at or past the
   // file's end. The window moves to `offset` when it does not hold that byte.
-  std::string_view At(std::uint64_t offset);
+  std::string_view At(std::uint64_t offset) {
+    if (offset < start_ || offset - start_ >= filled_) Move(offset);
+    const auto skipped = static_cast<std::size_t>(offset - start_);
+    return {buffer_.get() + skipped, filled_ - skipped};
+  }
 
   // Whether the bytes [a, a + size) of this file equal [b, b + size) of the other's.
   bool SameBytes(std::uint64_t a, FileWindow& other, std::uint64_t b, std::uint64_t size);
 
  private:
+  void Move(std::uint64_t offset);
+
   int fd_;
   std::string what_;
   std::unique_ptr<char[]> buffer_;

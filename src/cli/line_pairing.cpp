@@ -40,29 +40,37 @@ std::optional<PairedLines> LinePairing::Next() {
 }
 
 LinePairing::MenuLine LinePairing::ReadMenuLine(std::uint64_t offset) {
-  std::string_view bytes = before_.At(offset);
+  const std::string_view window = before_.At(offset);
   // Nearly every line lies whole in the window and holds one CR at most, just before its LF.
-  if (const void* found = std::memchr(bytes.data(), kLineFeed, bytes.size())) {
-    const std::string_view line(bytes.data(), static_cast<const char*>(found) - bytes.data());
-    const std::size_t carriage_return = line.find(kCarriageReturn);
-    if ((carriage_return == std::string_view::npos || carriage_return + 1 == line.size()) &&
+  if (const void* found = std::memchr(window.data(), kLineFeed, window.size())) {
+    const std::string_view line(window.data(), static_cast<const char*>(found) - window.data());
+    const std::string_view text =
+        line.ends_with(kCarriageReturn) ? line.substr(0, line.size() - 1) : line;
+    if (text.find(kCarriageReturn) == std::string_view::npos &&
         line.find(kEndOfText) == std::string_view::npos) {
       return {offset + line.size() + 1, 1, false};
     }
   }
-  // Byte by byte, as the rewrite reads it: every CR ends a line, and an LF that no CR stands
-  // right before.
+  // Byte by byte, as the rewrite reads it: every CR ends a line, and so does an LF that no CR
+  // stands right before.
   std::uint64_t lines_read = 0;
   bool unended = false;
   bool after_carriage_return = false;
-  for (; !bytes.empty(); bytes = before_.At(offset)) {
-    for (const char c : bytes) {
-      ++offset;
+  for (std::string_view bytes = before_.At(offset); !bytes.empty(); bytes = before_.At(offset)) {
+    for (const char* at = bytes.data(); at != bytes.data() + bytes.size(); ++at) {
+      const char c = *at;
+      // Nearly every byte is text: one comparison passes it.
+      if (static_cast<unsigned char>(c) > static_cast<unsigned char>(kEndOfText)) {
+        unended = true;
+        after_carriage_return = false;
+        continue;
+      }
+      const std::uint64_t end = offset + static_cast<std::uint64_t>(at - bytes.data()) + 1;
       switch (c) {
         case kEndOfText:
-          return {offset, lines_read, true};
+          return {end, lines_read, true};
         case kLineFeed:
-          return {offset, lines_read + (after_carriage_return ? 0 : 1), false};
+          return {end, lines_read + (after_carriage_return ? 0 : 1), false};
         case kCarriageReturn:
           ++lines_read;
           unended = false;
@@ -74,6 +82,7 @@ LinePairing::MenuLine LinePairing::ReadMenuLine(std::uint64_t offset) {
           break;
       }
     }
+    offset += bytes.size();
   }
   return {offset, lines_read + (unended ? 1 : 0), false};
 }

@@ -34,6 +34,8 @@ using rewrite::textfile::UniqueFd;
 constexpr std::string_view kStandardInput = "-";
 // The copy of standard input; ".MDF", so that its work file is named from it as any other's.
 constexpr std::string_view kInputCopyName = "INPUT.MDF";
+// Where --diff keeps a hunk too large for memory until its header is written.
+constexpr std::string_view kHunkSpoolName = "HUNKS";
 
 UniqueFd OpenOrThrow(const std::filesystem::path& path, int flags) {
   UniqueFd fd(::open(path.c_str(), flags | O_CLOEXEC, 0600));
@@ -190,16 +192,18 @@ Verdict Check(const std::string& name) {
 
 Verdict Diff(const std::string& name, bool colour) {
   return Review(name, [colour](const Rewritten& files, const PrivateDirectory& directory) {
-    // Both open before the directory goes, which may hold the copy of standard input.
+    // All open before the directory goes, which may hold the copy of standard input.
     const UniqueFd rewritten = OpenOrThrow(files.work_file, O_RDONLY);
     const ReadMenuFile menu_file(files);
+    const std::filesystem::path spool_file = directory.path() / kHunkSpoolName;
+    const UniqueFd spool_fd = OpenOrThrow(spool_file, O_RDWR | O_CREAT | O_EXCL);
     directory.Remove();
-    const bool changed =
-        WriteUnifiedDiff({menu_file.fd(), files.menu_file.string(),
-                          HeaderLabel(files.shown_name, ModifiedTime(menu_file.fd()))},
-                         {rewritten.get(), files.work_file.string(),
-                          HeaderLabel(files.shown_name, ModifiedTime(rewritten.get()))},
-                         colour, STDOUT_FILENO);
+    HunkSpool spool(spool_fd.get(), spool_file.string());
+    const DiffSide before{menu_file.fd(), files.menu_file.string(),
+                          HeaderLabel(files.shown_name, ModifiedTime(menu_file.fd()))};
+    const DiffSide after{rewritten.get(), files.work_file.string(),
+                         HeaderLabel(files.shown_name, ModifiedTime(rewritten.get()))};
+    const bool changed = WriteUnifiedDiff(before, after, spool, colour, STDOUT_FILENO);
     menu_file.CheckUnchanged();
     return changed;
   });

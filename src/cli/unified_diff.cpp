@@ -17,62 +17,17 @@ constexpr std::uint64_t kContextLines = 3;
 // Changes with no more unchanged lines than this between them share a hunk, as in diff -u.
 constexpr std::uint64_t kJoiningGap = 2 * kContextLines;
 
-struct Hunk {
-  // Its first lines, context or changed.
-  PairedLines start;
-  std::uint64_t before_lines = 0;
-  std::uint64_t after_lines = 0;
-};
-
-// Finds the hunks one after the other, each with its extent only, which its header needs before
-// its first line can be written.
-class HunkFinder {
- public:
-  HunkFinder(FileWindow& before, FileWindow& after) : pairs_(before, after) {}
-
-  std::optional<Hunk> Next() {
-    std::optional<PairedLines> pair;
-    while ((pair = pairs_.Next()) && pair->same) Remember(*pair);
-    if (!pair) return std::nullopt;
-    Hunk hunk{.start = context_.empty() ? *pair : context_.front()};
-    Add(hunk, context_.size(), *pair);
-    context_.clear();
-    std::uint64_t unchanged = 0;
-    while ((pair = pairs_.Next())) {
-      if (pair->same) {
-        Remember(*pair);
-        if (++unchanged > kJoiningGap) break;
-      } else {
-        Add(hunk, unchanged, *pair);
-        unchanged = 0;
-        context_.clear();
-      }
-    }
-    const std::uint64_t trailing = std::min(unchanged, kContextLines);
-    hunk.before_lines += trailing;
-    hunk.after_lines += trailing;
-    return hunk;
-  }
-
- private:
-  // Unchanged lines, one on each side, then the changed pair.
-  static void Add(Hunk& hunk, std::uint64_t unchanged, const PairedLines& changed) {
-    hunk.before_lines += unchanged + changed.before.lines;
-    hunk.after_lines += unchanged + changed.after.lines;
-  }
-
-  // The unchanged lines seen last, which lead the next hunk.
-  void Remember(const PairedLines& pair) {
-    context_.push_back(pair);
-    if (context_.size() > kContextLines) context_.pop_front();
-  }
-
-  LinePairing pairs_;
-  std::deque<PairedLines> context_;
-};
-
 // The lines of `span`, each with the mark of its kind.
 void WriteLines(FileWindow& file, const LineSpan& span, DiffLine kind, DiffOutput& out) {
+  if (span.lines == 1) {
+    // Most spans are one line, in the window whole: its end is known.
+    const std::string_view bytes = file.At(span.offset);
+    if (bytes.size() >= span.size && span.size > 0) {
+      const bool ended = bytes[span.size - 1] == '\n';
+      out.Line(kind, bytes.substr(0, span.size - (ended ? 1 : 0)), ended);
+      return;
+    }
+  }
   std::uint64_t offset = span.offset;
   const std::uint64_t end = span.offset + span.size;
   bool in_line = false;
@@ -102,71 +57,110 @@ void WriteLines(FileWindow& file, const LineSpan& span, DiffLine kind, DiffOutpu
   if (in_line) out.EndLine(false);
 }
 
-// Writes each hunk that HunkFinder found, walking its lines once more.
+// Walks the pairs once and writes the hunks as it finds them, each one's lines kept until its
+// end, when its header can be written.
 class HunkWriter {
  public:
   HunkWriter(FileWindow& before, FileWindow& after, DiffOutput& out)
       : before_(before), after_(after), pairs_(before, after), out_(out) {}
 
-  void Write(const Hunk& hunk) {
-    out_.HunkHeader(hunk.start.before.first, hunk.before_lines, hunk.start.after.first,
-                    hunk.after_lines);
-    pairs_.Seek(hunk.start);
-    std::uint64_t before_left = hunk.before_lines;
-    std::uint64_t after_left = hunk.after_lines;
-    // Changed pairs one after the other make one change: all its removed lines, then all its
-    // added ones.
-    std::optional<PairedLines> change;
-    while (before_left > 0 || after_left > 0) {
-      const std::optional<PairedLines> pair = pairs_.Next();
-      // The files changed since the hunk was found; the look tells so at its end.
-      if (!pair) break;
+  // Whether there was any hunk.
+  bool WriteAll() {
+    while (const std::optional<PairedLines> pair = pairs_.Next()) {
       if (pair->same) {
-        WriteChange(change);
-        WriteLines(before_, pair->before, DiffLine::kContext, out_);
-      } else if (change) {
-        change->before.size += pair->before.size;
-        change->before.lines += pair->before.lines;
-        change->after.size += pair->after.size;
-        change->after.lines += pair->after.lines;
+        Unchanged(*pair);
       } else {
-        change = pair;
+        Changed(*pair);
       }
-      before_left -= std::min(before_left, pair->before.lines);
-      after_left -= std::min(after_left, pair->after.lines);
     }
-    WriteChange(change);
+    EndHunk();
+    return any_hunk_;
   }
 
  private:
-  void WriteChange(std::optional<PairedLines>& change) {
-    if (!change) return;
-    WriteLines(before_, change->before, DiffLine::kRemoved, out_);
-    WriteLines(after_, change->after, DiffLine::kAdded, out_);
-    change.reset();
+  void Changed(const PairedLines& pair) {
+    if (!in_hunk_) {
+      const PairedLines& start = unchanged_.empty() ? pair : unchanged_.front();
+      before_first_ = start.before.first;
+      after_first_ = start.after.first;
+      before_lines_ = after_lines_ = 0;
+      in_hunk_ = any_hunk_ = true;
+    }
+    // The context that leads the hunk, or the few lines between two changes.
+    for (const PairedLines& unchanged : unchanged_) WriteContext(unchanged);
+    unchanged_.clear();
+    // Changed pairs one after the other make one change: all its removed lines, written as
+    // they are met, then all its added ones.
+    WriteLines(before_, pair.before, DiffLine::kRemoved, out_);
+    before_lines_ += pair.before.lines;
+    after_lines_ += pair.after.lines;
+    if (added_) {
+      added_->size += pair.after.size;
+      added_->lines += pair.after.lines;
+    } else {
+      added_ = pair.after;
+    }
+  }
+
+  void Unchanged(const PairedLines& pair) {
+    WriteAdded();
+    unchanged_.push_back(pair);
+    if (in_hunk_ && unchanged_.size() > kJoiningGap) EndHunk();
+    // Only the lines that may lead the next hunk are kept.
+    if (!in_hunk_ && unchanged_.size() > kContextLines) unchanged_.pop_front();
+  }
+
+  void EndHunk() {
+    if (!in_hunk_) return;
+    WriteAdded();
+    for (std::uint64_t trailing = 0; trailing < kContextLines && !unchanged_.empty(); ++trailing) {
+      WriteContext(unchanged_.front());
+      unchanged_.pop_front();
+    }
+    out_.EndHunk(before_first_, before_lines_, after_first_, after_lines_);
+    in_hunk_ = false;
+  }
+
+  void WriteContext(const PairedLines& unchanged) {
+    WriteLines(before_, unchanged.before, DiffLine::kContext, out_);
+    before_lines_ += unchanged.before.lines;
+    after_lines_ += unchanged.after.lines;
+  }
+
+  void WriteAdded() {
+    if (!added_) return;
+    WriteLines(after_, *added_, DiffLine::kAdded, out_);
+    added_.reset();
   }
 
   FileWindow& before_;
   FileWindow& after_;
   LinePairing pairs_;
   DiffOutput& out_;
+  // Unchanged lines not yet written: behind a change, the gap to the next one; before a hunk,
+  // the context that may lead it.
+  std::deque<PairedLines> unchanged_;
+  // The added lines of the change being written.
+  std::optional<LineSpan> added_;
+  bool in_hunk_ = false;
+  bool any_hunk_ = false;
+  std::uint64_t before_first_ = 0;
+  std::uint64_t after_first_ = 0;
+  std::uint64_t before_lines_ = 0;
+  std::uint64_t after_lines_ = 0;
 };
 
 }  // namespace
 
-bool WriteUnifiedDiff(const DiffSide& menu_file, const DiffSide& rewrite, bool colour, int out_fd) {
-  // The finder runs ahead of the writer, each through windows of its own.
-  FileWindow found_before(menu_file.fd, menu_file.what);
-  FileWindow found_after(rewrite.fd, rewrite.what);
-  HunkFinder finder(found_before, found_after);
-  std::optional<Hunk> hunk = finder.Next();
-  if (!hunk) return false;
-  DiffOutput out(out_fd, colour);
+bool WriteUnifiedDiff(const DiffSide& menu_file, const DiffSide& rewrite, HunkSpool& spool,
+                      bool colour, int out_fd) {
+  FileWindow before(menu_file.fd, menu_file.what);
+  FileWindow after(rewrite.fd, rewrite.what);
+  DiffOutput out(out_fd, spool, colour);
   out.FileHeaders(menu_file.label, rewrite.label);
-  FileWindow written_before(menu_file.fd, menu_file.what);
-  FileWindow written_after(rewrite.fd, rewrite.what);
-  HunkWriter writer(written_before, written_after, out);
-  for (; hunk; hunk = finder.Next()) writer.Write(*hunk);
+  // The file headers wait in the output's buffer until the first hunk follows them.
+  HunkWriter writer(before, after, out);
+  if (!writer.WriteAll()) return false;
   out.Flush();
   return true;
 }

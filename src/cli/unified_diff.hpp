@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "cli/hunk_spool.hpp"
+
 namespace zormel::cli {
 
 // One file of a diff.
@@ -17,9 +19,11 @@ struct DiffSide {
 // Writes what the rewrite changes in the menu file to `out_fd`, as `diff -u` writes it: lines
 // split after each line feed, as patch splits them, so that CRs stay inside their lines and
 // `patch --binary` turns the menu file into the rewrite byte for byte; hunks with three lines of
-// context. Nothing when the two are the same. Each file is read a few times over, and
-// memory stays small whatever their size (see LinePairing). Returns whether they differ; throws
+// context. Nothing when the two are the same. One walk over both files (see LinePairing), each
+// hunk kept in `spool` until its end; memory stays small whatever their size. Colours for a
+// terminal when `colour` (see DiffOutput). Returns whether they differ; throws
 // std::system_error for a failed read or write.
-bool WriteUnifiedDiff(const DiffSide& menu_file, const DiffSide& rewrite, bool colour, int out_fd);
+bool WriteUnifiedDiff(const DiffSide& menu_file, const DiffSide& rewrite, HunkSpool& spool,
+                      bool colour, int out_fd);
 
 }  // namespace zormel::cli
