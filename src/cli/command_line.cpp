@@ -26,6 +26,9 @@ const std::string_view kHelpText =
     "                 line that would stop a rewrite as FILE:LINE: words\n"
     "  -d, --diff     write nothing; show what a rewrite would change, as a unified\n"
     "                 diff that patch --binary applies\n"
+    "      --color[=WHEN]\n"
+    "                 colour the diff: always, never or auto (the default: on a\n"
+    "                 terminal, unless NO_COLOR is set); trailing blanks in red\n"
     "  -a, --all      rewrite every menu file of the current directory\n"
     "  -              rewrite standard input to standard output\n"
     "  -h, --help     show this text and exit\n"
@@ -43,7 +46,7 @@ const std::string_view kUsageLine =
 
 namespace {
 
-enum LongOnly : int { kVersionOption = 256 };
+enum LongOnly : int { kVersionOption = 256, kColorOption };
 
 constexpr option kOptions[] = {
     {"check", no_argument, nullptr, 'c'},
@@ -51,6 +54,7 @@ constexpr option kOptions[] = {
     {"all", no_argument, nullptr, 'a'},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersionOption},
+    {"color", optional_argument, nullptr, kColorOption},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -72,6 +76,16 @@ bool IsLongOption(const std::string& dashed) {
          std::any_of(std::begin(kOptions), std::end(kOptions) - 1, [name](const option& known) {
            return std::string_view(known.name).starts_with(name);
          });
+}
+
+// The WHEN of --color; nothing for a word it does not know. Alone, --color is auto, as in diff.
+std::optional<ColourWhen> ColourWhenOf(const char* when) {
+  if (when == nullptr) return ColourWhen::kAuto;
+  const std::string_view word = when;
+  if (word == "auto") return ColourWhen::kAuto;
+  if (word == "always") return ColourWhen::kAlways;
+  if (word == "never") return ColourWhen::kNever;
+  return std::nullopt;
 }
 
 bool IsBlank(const std::string& name) {
@@ -108,6 +122,7 @@ std::variant<CommandLine, UsageError> ParseCommandLine(int argc, char** argv) {
   CommandLine line;
   bool help = false;
   bool version = false;
+  bool colour_given = false;
   int mode_option = 0;
   // Zero, not one: glibc then starts over, so that the command line can be parsed again.
   optind = 0;
@@ -122,6 +137,16 @@ std::variant<CommandLine, UsageError> ParseCommandLine(int argc, char** argv) {
       case kVersionOption:
         version = true;
         break;
+      case kColorOption: {
+        const auto when = ColourWhenOf(optarg);
+        if (!when) {
+          return UsageError{"invalid argument '" + std::string(optarg) +
+                            "' for '--color' (always, never or auto)"};
+        }
+        line.colour = *when;
+        colour_given = true;
+        break;
+      }
       case 'c':
       case 'd':
       case 'a':
@@ -147,6 +172,7 @@ std::variant<CommandLine, UsageError> ParseCommandLine(int argc, char** argv) {
   }
   if (help) return CommandLine{Action::kHelp, {}};
   if (version) return CommandLine{Action::kVersion, {}};
+  if (colour_given && line.action != Action::kDiff) return UsageError{"--color goes with --diff"};
   line.names.assign(argv + optind, argv + argc);
   if (auto misfit = NamesMisfit(line, mode_option)) return UsageError{std::move(*misfit)};
   if (line.action == Action::kRewrite && line.names.size() == 1 && line.names[0] == "-") {

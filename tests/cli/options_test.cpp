@@ -114,7 +114,7 @@ TEST(Options, DiffIsAPatchThatGivesTheRewriteByteForByte) {
     dir.Write("COPY.MDF", menu);
     const ProcessResult diff = RunZormel({"--diff", "menu"});
     ASSERT_EQ(diff.exit_code, 1) << diff.err;
-    EXPECT_EQ(diff.out.substr(0, 26), "--- MENU.MDF\n+++ MENU.MDF\n");
+    EXPECT_EQ(diff.out.substr(0, 13), "--- MENU.MDF\t");
     EXPECT_EQ(dir.Read("MENU.MDF"), menu);
     EXPECT_FALSE(dir.Exists("MENU.###"));
     dir.Write("menu.patch", diff.out);

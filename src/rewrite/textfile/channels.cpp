@@ -181,7 +181,7 @@ void Channels::OpenForWriting(std::string_view name, int channel, std::optional<
   names_.Added(located.new_path);
   if (model != nullptr) TakeAccessOf(fd.get(), *model);
   ::fstat(fd.get(), &slot.status);
-  slot.file.emplace<TextWriter>(std::move(fd));
+  slot.file.emplace<TextWriter>(std::move(fd), written_files_);
 }
 
 TextReader& Channels::ReaderOf(int channel) {

@@ -51,6 +51,9 @@ class Channels {
   // until then it is readable by its owner alone.
   void OpenForWriting(std::string_view name, int channel,
                       std::optional<int> like_channel = std::nullopt);
+  // How files opened for writing from now on are closed: kDurable (the start) or kThrowaway for
+  // a run whose work file is thrown away.
+  void set_written_files(Durability durability) { written_files_ = durability; }
   // The file open on the channel, as it was when it was opened. Error 52 when the channel is not
   // open.
   FileIdentity IdentityOf(int channel) const;
@@ -134,6 +137,7 @@ class Channels {
   DirectoryLocks locks_;
   std::array<std::unique_ptr<OpenFile>, 256> channels_;
   std::set<std::filesystem::path> directories_to_sync_;
+  Durability written_files_ = Durability::kDurable;
 };
 
 }  // namespace zormel::rewrite::textfile
