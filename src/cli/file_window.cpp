@@ -36,7 +36,8 @@ bool FileWindow::SameBytes(std::uint64_t a, FileWindow& other, std::uint64_t b,
   while (size > 0) {
     const std::string_view mine = At(a);
     const std::string_view theirs = other.At(b);
-    const std::size_t count = std::min<std::uint64_t>({size, mine.size(), theirs.size()});
+    const auto count =
+        static_cast<std::size_t>(std::min<std::uint64_t>({size, mine.size(), theirs.size()}));
     if (count == 0 || std::memcmp(mine.data(), theirs.data(), count) != 0) return false;
     a += count;
     b += count;

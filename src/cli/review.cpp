@@ -148,7 +148,7 @@ Verdict Review(const std::string& name, Look&& look) {
     const PrivateDirectory directory;
     const auto rewritten = Rewrite(name, directory);
     if (const auto* verdict = std::get_if<Verdict>(&rewritten)) return *verdict;
-    const Rewritten& files = std::get<Rewritten>(rewritten);
+    const auto& files = std::get<Rewritten>(rewritten);
     try {
       return look(files, directory) ? Verdict::kChanged : Verdict::kUnchanged;
     } catch (const ChangedDuringLook&) {

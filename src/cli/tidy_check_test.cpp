@@ -232,8 +232,10 @@ TEST(TidyCheck, ListsEveryLineThatWouldStopARewrite) {
                 "11: a line longer than 32,767 characters",
                 "13: a title longer than 70 characters (75)",
                 // The block is as wide as the widest selection; the short one fits.
+                // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one message in two pieces
                 "7: a selection of 17000 characters filled out to 17000 is longer than 32,767 "
                 "characters",
+                // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one message in two pieces
                 "8: a selection of 16000 characters filled out to 17000 is longer than 32,767 "
                 "characters",
             }));
