@@ -14,16 +14,18 @@ _zormel_unescaped() {
   printf '%s' "$plain$word"
 }
 
+# Adds them to COMPREPLY; readline then quotes them and ends a directory with a slash (which
+# is left off for options alone: it would quote the '=' of --color=).
 _zormel_menu_files() {
-  local prefix name
+  local prefix name offered=${#COMPREPLY[@]}
   prefix=$(_zormel_unescaped "$1")
-  compopt -o filenames
   while IFS= read -r name; do
     [[ -d $name ]] || COMPREPLY+=("$name")
   done < <(compgen -f -X '!*.[Mm][Dd][Ff]' -- "$prefix")
   while IFS= read -r name; do
     COMPREPLY+=("$name")
   done < <(compgen -d -- "$prefix")
+  ((${#COMPREPLY[@]} == offered)) || compopt -o filenames
 }
 
 _zormel() {
