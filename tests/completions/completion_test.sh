@@ -8,14 +8,10 @@ set -euo pipefail
 shell=$1
 here=$(cd "$(dirname "$0")" && pwd)
 completions=$(cd "$here/../../completions" && pwd)
-command -v "$shell" >/dev/null || {
-  echo "$shell is not installed: skipped"
-  exit 77
-}
-
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-cd "$scratch"
+# shellcheck source=tests/support/shell_test.sh
+source "$here/../support/shell_test.sh"
+skip_unless_installed "$shell"
+enter_scratch
 mkdir sub other.mdf.d
 touch MENU.MDF menu.mdf Other.Mdf 'two words.mdf' ./-B.MDF notes.txt MENU.### sub/INNER.mdf \
   sub/readme.txt

@@ -9,14 +9,10 @@ set -euo pipefail
 zormel=$(realpath "$1")
 editor=$2
 readme=$(cd "$(dirname "$0")/../.." && pwd)/README.md
-command -v "$editor" >/dev/null || {
-  echo "$editor is not installed: skipped"
-  exit 77
-}
-
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-cd "$scratch"
+# shellcheck source=tests/support/shell_test.sh
+source "$(dirname "$0")/../support/shell_test.sh"
+skip_unless_installed "$editor"
+enter_scratch
 # Nothing of the user's own set-up, and the editor finds zormel by its name as a user's does.
 HOME=$scratch
 PATH=$(dirname "$zormel"):$PATH

@@ -8,15 +8,10 @@
 set -euo pipefail
 zormel=$(realpath "$1")
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
-for tool in pre-commit git; do
-  command -v "$tool" >/dev/null || {
-    echo "$tool is not installed: skipped"
-    exit 77
-  }
-done
-
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+# shellcheck source=tests/support/shell_test.sh
+source "$source_dir/tests/support/shell_test.sh"
+skip_unless_installed pre-commit git
+enter_scratch
 fail() {
   echo "pre-commit hook test FAILED: $*" >&2
   exit 1
@@ -26,6 +21,14 @@ export HOME=$scratch PRE_COMMIT_HOME=$scratch/cache GIT_CONFIG_NOSYSTEM=1
 PATH=$(dirname "$zormel"):$PATH
 git_commit() {
   git -c user.name=test -c user.email=test@example.org commit -q "$@"
+}
+# Runs the project's hooks over all its files as they are staged: their exit status in $status,
+# what they wrote in $output.
+run_hooks() {
+  git add -A
+  status=0
+  output=$(pre-commit run --all-files 2>&1) || status=$?
+  echo "$output"
 }
 
 mkdir "$scratch/hooks"
@@ -50,11 +53,7 @@ untidy=$source_dir/examples/OFFICE.MDF
 for name in MENU.MDF sub/menu.mdf Other.Mdf ./-Dash.MDF notes.txt MENU.###; do
   cp "$untidy" "$name"
 done
-git add -A
-
-status=0
-output=$(pre-commit run --all-files 2>&1) || status=$?
-echo "$output"
+run_hooks
 [ "$status" -eq 1 ] || fail "pre-commit exits $status over untidy menu files, not 1"
 for name in MENU.MDF sub/menu.mdf Other.Mdf -Dash.MDF; do
   grep -q -i -F -x -e "$name" <<<"$output" || grep -q -i -F -e "$name:" <<<"$output" ||
@@ -73,9 +72,6 @@ for name in MENU.MDF sub/menu.mdf Other.Mdf ./-Dash.MDF; do
     cp "$scratch/rewritten" "$name"
   done
 done
-git add -A
-status=0
-output=$(pre-commit run --all-files 2>&1) || status=$?
-echo "$output"
+run_hooks
 [ "$status" -eq 0 ] || fail "pre-commit exits $status once every menu file is tidy, not 0"
 echo "the pre-commit hook names the untidy menu files in every spelling and passes tidy ones"
