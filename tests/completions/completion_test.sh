@@ -12,6 +12,10 @@ completions=$(cd "$here/../../completions" && pwd)
 source "$here/../support/shell_test.sh"
 skip_unless_installed "$shell"
 enter_scratch
+# The shells' own files (fish keeps some in the home directory) stay apart from the menu files.
+mkdir home menus
+HOME=$scratch/home
+cd menus
 mkdir sub other.mdf.d
 touch MENU.MDF menu.mdf Other.Mdf 'two words.mdf' ./-B.MDF notes.txt MENU.### sub/INNER.mdf \
   sub/readme.txt

@@ -9,7 +9,7 @@ emulate -L zsh
 zmodload zsh/zpty || exit 2
 local function_dir=$1 line=$2
 
-zpty shell env TERM=dumb HOME=$PWD zsh -f -i
+zpty shell env TERM=dumb zsh -f -i
 zpty -w shell "fpath=(${(q)function_dir} \$fpath); autoload -Uz compinit; compinit -u -D"
 zpty -w shell 'PROMPT= RPROMPT=; unset zle_bracketed_paste'
 zpty -w shell 'compadd() {
