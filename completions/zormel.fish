@@ -1,15 +1,10 @@
 # fish completion for zormel: its options, and as names the menu files (*.mdf in any case) and
 # the directories that may hold more of them.
 
-function __zormel_menu_files --description 'Menu files and directories that begin with the token'
-    set -l token (commandline -ct | string unescape)
-    for path in $token*
-        if test -d $path
-            echo $path/
-        else if string match -qi -- '*.mdf' $path
-            echo $path
-        end
-    end
+function __zormel_menu_files --description 'Menu files and directories that complete the token'
+    # The shell's own file completion (quotes, ~ and all), narrowed to menu files in any case.
+    set -l token (commandline -ct)
+    complete -C "__fish_command_without_completions $token" | string match -ri -- '^.*(?:\.mdf|/)$'
 end
 
 function __zormel_has_mode --description 'Whether the command line holds --check, --diff or --all'

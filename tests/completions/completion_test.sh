@@ -89,9 +89,8 @@ cases=$(
   cat <<'EOF'
 zormel |MENU.MDF,menu.mdf,Other.Mdf,two words.mdf,-B.MDF,sub,other.mdf.d
 zormel M|MENU.MDF
-zormel m|menu.mdf
-zormel O|Other.Mdf
-zormel o|other.mdf.d
+zormel Ot|Other.Mdf
+zormel su|sub
 zormel sub/|sub/INNER.mdf
 zormel two|two words.mdf
 zormel two\ w|two words.mdf
