@@ -14,8 +14,9 @@ _zormel_unescaped() {
   printf '%s' "$plain$word"
 }
 
-# Adds them to COMPREPLY; readline then quotes them and ends a directory with a slash (which
-# is left off for options alone: it would quote the '=' of --color=).
+# Adds the menu files and directories that begin with the word to COMPREPLY; readline then
+# quotes them and ends a directory with a slash (left off for options alone: it would quote the
+# '=' of --color=).
 _zormel_menu_files() {
   local prefix name offered=${#COMPREPLY[@]}
   prefix=$(_zormel_unescaped "$1")
