@@ -68,10 +68,6 @@ bash_offers() {
     zormel "$completions" "${words[@]}"
 }
 
-zsh_offers() {
-  zsh "$here/zsh_completions.zsh" "$completions" "$1"
-}
-
 fish_offers() {
   # shellcheck disable=SC2016 # fish expands its own $argv
   fish --no-config -c 'source $argv[1]/zormel.fish; complete -C $argv[2]' "$completions" "$1" |
@@ -115,15 +111,33 @@ zormel --version M|
 EOF
 )
 
+# What the shell offers for each line, one list after the other, each ended by a line '<end>'.
+# zsh completes them all in one session: starting it takes most of the time.
+mapfile -t lines < <(cut -d '|' -f 1 <<<"$cases")
+if [ "$shell" = zsh ]; then
+  zsh "$here/zsh_completions.zsh" "$completions" "${lines[@]}"
+else
+  for line in "${lines[@]}"; do
+    "${shell}_offers" "$line"
+    echo '<end>'
+  done
+fi </dev/null >"$scratch/offered"
+
 failures=0
+exec 3<"$scratch/offered"
 while IFS='|' read -r line expected; do
-  offered=$("${shell}_offers" "$line" </dev/null | normalised | tr '\n' '|')
+  offered=''
+  while IFS= read -r match <&3 && [ "$match" != '<end>' ]; do
+    offered+=$match$'\n'
+  done
+  offered=$(printf '%s' "$offered" | normalised | tr '\n' '|')
   wanted=$(tr ',' '\n' <<<"$expected" | normalised | tr '\n' '|')
   if [ "$offered" != "$wanted" ]; then
     echo "FAILED: '$line' offers '$offered', not '$wanted'"
     failures=$((failures + 1))
   fi
 done <<<"$cases"
+exec 3<&-
 
 # bash-completion finds the file by the command's name when zormel is first completed.
 if [ "$shell" = bash ] && [ -r /usr/share/bash-completion/bash_completion ]; then
