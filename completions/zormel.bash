@@ -67,11 +67,12 @@ _zormel() {
       *) options='-c --check -d --diff -a --all -h --help --version --color=' ;;
     esac
     mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
-    [[ ${COMPREPLY[*]} == --color= ]] && compopt -o nospace
   fi
   # The word as readline passes it has lost an opening quote, which COMP_WORDS still holds.
   # A menu file whose name starts with '-' is offered too, as the shell's own completion would.
   _zormel_menu_files "$2"
+  [[ ${COMPREPLY[*]} == --color= ]] && compopt -o nospace
+  return 0
 }
 
 complete -F _zormel zormel
