@@ -73,6 +73,21 @@ bool IsLongOption(const std::string& dashed) {
          });
 }
 
+// What is wrong with the option getopt_long has just refused. It sets optopt to the letter of
+// a short option, to 0 for a long option it does not know, and to the code of a long option
+// given a value; only after a long option is the refused argument the one before optind, since
+// a short one may stand in the middle of a group (-Bx), which optind has not passed yet.
+std::string WrongOption(const std::string& last_passed) {
+  const bool known_code = std::any_of(std::begin(kOptions), std::end(kOptions) - 1,
+                                      [](const option& known) { return known.val == optopt; });
+  if (optopt != 0 && !known_code) {
+    return "unknown option '-" + std::string(1, static_cast<char>(optopt)) + "'";
+  }
+  const std::string name = last_passed.substr(0, last_passed.find('='));
+  if (name != last_passed && IsLongOption(name)) return "option '" + name + "' takes no value";
+  return "unknown option '" + name + "'";
+}
+
 bool IsBlank(const std::string& name) {
   return std::all_of(name.begin(), name.end(), [](char c) { return c == ' '; });
 }
@@ -131,17 +146,8 @@ std::variant<CommandLine, UsageError> ParseCommandLine(int argc, char** argv) {
         mode_option = code;
         line.action = code == 'c' ? Action::kCheck : code == 'd' ? Action::kDiff : Action::kAll;
         break;
-      default: {
-        const std::string given = argv[optind - 1];
-        if (given.starts_with("--")) {
-          const std::string name = given.substr(0, given.find('='));
-          if (name != given && IsLongOption(name)) {
-            return UsageError{"option '" + name + "' takes no value"};
-          }
-          return UsageError{"unknown option '" + name + "'"};
-        }
-        return UsageError{"unknown option '-" + std::string(1, static_cast<char>(optopt)) + "'"};
-      }
+      default:
+        return UsageError{WrongOption(argv[optind - 1])};
     }
   }
   if (help) return CommandLine{Action::kHelp, {}};

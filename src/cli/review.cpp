@@ -111,7 +111,9 @@ std::variant<Rewritten, Verdict> Rewrite(const std::string& name,
   // look's stamps tell.
   try {
     // A link stands for the file it points to, which is the file the run read.
-    const auto located = rewrite::textfile::NameResolver().LocateMenuFile(outcome.file_name);
+    rewrite::textfile::NameResolver names;
+    names.TakeDirectories(rewrite::textfile::NameResolver::Directories::kAsSpelt);
+    const auto located = names.LocateMenuFile(outcome.file_name);
     const std::filesystem::path menu_file = located.entry.value_or(located.new_path);
     return Rewritten{menu_file, outcome.work_name, menu_file.string(), read};
   } catch (const rewrite::textfile::Failure& failure) {

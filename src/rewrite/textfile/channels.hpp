@@ -37,6 +37,15 @@ class Channels {
   Channels(const Channels&) = delete;
   Channels& operator=(const Channels&) = delete;
 
+  // How the names given from now on take the directories before their file names.
+  void TakeDirectories(NameResolver::Directories directories) {
+    names_.TakeDirectories(directories);
+  }
+  // The file a command-line argument is spelt as, if there is one: see NameResolver.
+  std::optional<std::string> LinuxSpelling(std::string_view argument) {
+    return names_.LinuxSpelling(argument);
+  }
+
   // Error 52 for a channel outside 1 to 255, 55 when it is open; then the name's errors; 53 for a
   // missing file, 76 for a missing directory, 75 for a directory, a FIFO, a device or a socket
   // (only regular files are read, so that nothing can hang the open) or a refused access.
