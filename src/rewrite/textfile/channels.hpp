@@ -99,6 +99,10 @@ class Channels {
   // since the end has nobody left to report them to.
   void CloseAll() noexcept;
 
+  // Whether the regular files at the two names hold the same bytes, read afresh; false when
+  // either leads to none or cannot be read. The names' errors.
+  bool HoldSameBytes(std::string_view one, std::string_view other);
+
   // Deletes the file: 53 when there is none (a directory is none), 55 when it is open on a
   // channel, 75 when it has no write permission or the system refuses as access denied.
   void DeleteFiles(std::string_view name);
