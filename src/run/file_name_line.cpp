@@ -1,7 +1,11 @@
+#include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "rewrite/textfile/text_ops.hpp"
 #include "run/program.hpp"
+#include "screen/cp437.hpp"
 #include "screen/print_hot_keys.hpp"
 #include "screen/read_key_field.hpp"
 
@@ -16,6 +20,22 @@ constexpr int kFieldLength = 12;
 
 enum ResultCode : int { kEntered = 1, kEnter = 13, kEsc = 27 };
 
+// The name typed into the field, whose characters are code page 437 codes, as Linux spells file
+// names, in UTF-8, so that a typed name matches the file as the same name given on the command
+// line does: "é" typed is code 130 in the field and C3 A9 in the name.
+std::string FileSystemSpelling(std::string_view typed) {
+  std::string spelt;
+  for (const char c : typed) {
+    const auto code = static_cast<std::uint8_t>(c);
+    if (code < 128) {
+      spelt += c;
+    } else {
+      spelt += screen::Glyph(code, screen::GlyphSet::kUtf8);
+    }
+  }
+  return spelt;
+}
+
 }  // namespace
 
 Step Program::FileNameLine() {
@@ -26,6 +46,7 @@ Step Program::FileNameLine() {
   if (console_) {
     const std::optional<Step> answer = ShowFileNameLine();
     if (answer) return *answer;
+    if (state_.RunMode == "S") state_.FileName = FileSystemSpelling(state_.FileName);
   }
   state_.FileName = rewrite::textfile::RemoveBlanks(rewrite::textfile::UpperCase(state_.FileName));
   return Step::kDeriveNames;
