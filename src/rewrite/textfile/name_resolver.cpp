@@ -147,8 +147,8 @@ DirectoryIndex& NameResolver::IndexOf(const std::filesystem::path& directory) {
 
 NameResolver::Parts NameResolver::Split(std::string_view name) {
   const bool as_spelt = directories_ == Directories::kAsSpelt;
+  if (as_spelt && name.empty()) throw Failure(ErrorNumber::kBadFileNameOrNumber);
   if (!as_spelt) CheckName(name);
-  if (name.empty()) throw Failure(ErrorNumber::kBadFileNameOrNumber);
   const std::filesystem::path wanted(ToLinuxPath(name));
   std::filesystem::path directory = wanted.is_absolute() ? wanted.root_path() : "";
   std::vector<std::string> parts;

@@ -47,8 +47,9 @@ class NameResolver {
 
   // Checks the name as DOS did: error 52 for an empty name; error 64 for a byte below 32, the
   // double quote, one of "+,:;<=>[]|" (a colon is allowed right after a drive letter) or a
-  // wildcard. A drive letter is dropped, "\" separates directories like "/"; error 76 when a
-  // directory part leads to no directory.
+  // wildcard (with kAsSpelt directories, the file name alone is checked). A drive letter is
+  // dropped, "\" separates directories like "/"; error 76 when a directory part leads to no
+  // directory.
   LocatedFile Locate(std::string_view name);
 
   // The Linux name a command-line argument is, when a file is spelt so: the argument itself
