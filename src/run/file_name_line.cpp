@@ -1,7 +1,4 @@
-#include <cstdint>
 #include <optional>
-#include <string>
-#include <string_view>
 
 #include "rewrite/textfile/text_ops.hpp"
 #include "run/program.hpp"
@@ -20,22 +17,6 @@ constexpr int kFieldLength = 12;
 
 enum ResultCode : int { kEntered = 1, kEnter = 13, kEsc = 27 };
 
-// The name typed into the field, whose characters are code page 437 codes, as Linux spells file
-// names, in UTF-8, so that a typed name matches the file as the same name given on the command
-// line does: "é" typed is code 130 in the field and C3 A9 in the name.
-std::string FileSystemSpelling(std::string_view typed) {
-  std::string spelt;
-  for (const char c : typed) {
-    const auto code = static_cast<std::uint8_t>(c);
-    if (code < 128) {
-      spelt += c;
-    } else {
-      spelt += screen::Glyph(code, screen::GlyphSet::kUtf8);
-    }
-  }
-  return spelt;
-}
-
 }  // namespace
 
 Step Program::FileNameLine() {
@@ -46,7 +27,9 @@ Step Program::FileNameLine() {
   if (console_) {
     const std::optional<Step> answer = ShowFileNameLine();
     if (answer) return *answer;
-    if (state_.RunMode == "S") state_.FileName = FileSystemSpelling(state_.FileName);
+    // The field holds code page 437 codes; the name is matched as the same name given on the
+    // command line is, by its UTF-8.
+    if (state_.RunMode == "S") state_.FileName = screen::Utf8Spelling(state_.FileName);
   }
   state_.FileName = rewrite::textfile::RemoveBlanks(rewrite::textfile::UpperCase(state_.FileName));
   return Step::kDeriveNames;
@@ -85,7 +68,7 @@ std::optional<Step> Program::ShowFileNameLine() {
   if (state_.RunMode == "A") {
     console.WriteText("        ...working on ");
     console.SetColours(11);
-    console.WriteText(state_.FileName);
+    console.WriteText(screen::Cp437Spelling(state_.FileName));
     // Covers the end of a longer name shown before.
     console.WriteText(rewrite::textfile::Blanks(10));
     console.SetColours(14);
