@@ -14,11 +14,11 @@
 #include <system_error>
 
 #include "cli/blocks.hpp"
+#include "cli/looked_at_file.hpp"
 #include "cli/program_run.hpp"
 #include "cli/tidy_check.hpp"
 #include "rewrite/textfile/failure.hpp"
 #include "rewrite/textfile/file_identity.hpp"
-#include "rewrite/textfile/name_resolver.hpp"
 #include "rewrite/textfile/unique_fd.hpp"
 
 namespace zormel::cli {
@@ -117,13 +117,9 @@ Verdict Check(const std::string& name) {
   std::string shown_name;
   UniqueFd fd;
   try {
-    // A link stands for the file it points to, which is the file the run opened; it is shown as
-    // the name that leads there.
-    const auto located = rewrite::textfile::NameResolver().LocateMenuFile(outcome.file_name);
-    const std::filesystem::path menu_file = located.entry.value_or(located.new_path);
-    shown_name =
-        rewrite::textfile::NameResolver().Locate(outcome.file_name).entry.value_or(menu_file);
-    fd.Reset(::open(menu_file.c_str(), O_RDONLY | O_CLOEXEC));
+    const LookedAtFile looked_at = FindLookedAtFile(outcome.file_name);
+    shown_name = looked_at.shown_name;
+    fd.Reset(::open(looked_at.menu_file.c_str(), O_RDONLY | O_CLOEXEC));
   } catch (const Failure& failure) {
     std::cerr << "zormel: " << outcome.file_name << ": " << Reason(failure) << '\n';
     return Verdict::kNotChecked;

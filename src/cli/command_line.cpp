@@ -19,8 +19,8 @@ const std::string_view kHelpText =
     "its untouched text as NAME.###.\n"
     "\n"
     "Without a NAME, zormel opens its full-screen dialogue. Each NAME is rewritten\n"
-    "in turn without any dialogue; NAME or NAME.MDF, in any case, means the file\n"
-    "of that name in the current directory however it is spelt there.\n"
+    "in turn without any dialogue; NAME or NAME.MDF means the file spelt so, else\n"
+    "the one file of that name in any case. Put -- before a glob of names.\n"
     "\n"
     "  -c, --check    write nothing; list each file that is not tidy, and every\n"
     "                 line that would stop a rewrite as FILE:LINE: words\n"
@@ -86,6 +86,21 @@ std::optional<ColourWhen> ColourWhenOf(const char* when) {
   if (word == "always") return ColourWhen::kAlways;
   if (word == "never") return ColourWhen::kNever;
   return std::nullopt;
+}
+
+// What is wrong with the option getopt_long has just refused. It sets optopt to the letter of
+// a short option, to 0 for a long option it does not know, and to the code of a long option
+// given a value; only after a long option is the refused argument the one before optind, since
+// a short one may stand in the middle of a group (-Bx), which optind has not passed yet.
+std::string WrongOption(const std::string& last_passed) {
+  const bool known_code = std::any_of(std::begin(kOptions), std::end(kOptions) - 1,
+                                      [](const option& known) { return known.val == optopt; });
+  if (optopt != 0 && !known_code) {
+    return "unknown option '-" + std::string(1, static_cast<char>(optopt)) + "'";
+  }
+  const std::string name = last_passed.substr(0, last_passed.find('='));
+  if (name != last_passed && IsLongOption(name)) return "option '" + name + "' takes no value";
+  return "unknown option '" + name + "'";
 }
 
 bool IsBlank(const std::string& name) {
@@ -157,17 +172,8 @@ std::variant<CommandLine, UsageError> ParseCommandLine(int argc, char** argv) {
         mode_option = code;
         line.action = code == 'c' ? Action::kCheck : code == 'd' ? Action::kDiff : Action::kAll;
         break;
-      default: {
-        const std::string given = argv[optind - 1];
-        if (given.starts_with("--")) {
-          const std::string name = given.substr(0, given.find('='));
-          if (name != given && IsLongOption(name)) {
-            return UsageError{"option '" + name + "' takes no value"};
-          }
-          return UsageError{"unknown option '" + name + "'"};
-        }
-        return UsageError{"unknown option '-" + std::string(1, static_cast<char>(optopt)) + "'"};
-      }
+      default:
+        return UsageError{WrongOption(argv[optind - 1])};
     }
   }
   if (help) return CommandLine{Action::kHelp, {}};

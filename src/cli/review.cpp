@@ -18,12 +18,12 @@
 
 #include "cli/blocks.hpp"
 #include "cli/diff_header.hpp"
+#include "cli/looked_at_file.hpp"
 #include "cli/private_directory.hpp"
 #include "cli/program_run.hpp"
 #include "cli/unified_diff.hpp"
 #include "rewrite/textfile/failure.hpp"
 #include "rewrite/textfile/file_identity.hpp"
-#include "rewrite/textfile/name_resolver.hpp"
 #include "rewrite/textfile/unique_fd.hpp"
 
 namespace zormel::cli {
@@ -122,11 +122,9 @@ std::variant<Rewritten, Verdict> Rewrite(const std::string& name,
   // The same name finds the file the run has just read, unless it changed meanwhile, which the
   // look's stamps tell.
   try {
-    // A link stands for the file it points to, which is the file the run read.
-    const auto located = rewrite::textfile::NameResolver().LocateMenuFile(outcome.file_name);
-    const std::filesystem::path menu_file = located.entry.value_or(located.new_path);
-    const auto named = rewrite::textfile::NameResolver().Locate(outcome.file_name);
-    return Rewritten{menu_file, outcome.work_name, named.entry.value_or(menu_file).string(), read};
+    LookedAtFile looked_at = FindLookedAtFile(outcome.file_name);
+    return Rewritten{std::move(looked_at.menu_file), outcome.work_name,
+                     std::move(looked_at.shown_name), read};
   } catch (const rewrite::textfile::Failure& failure) {
     std::cerr << "zormel: " << outcome.file_name << ": " << failure.what() << '\n';
     return Verdict::kNotChecked;

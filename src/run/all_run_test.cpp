@@ -84,6 +84,15 @@ TEST_F(AllRunTest, RewritesEveryMenuFileAndEndsWithoutReturningToThePrompt) {
   EXPECT_TRUE(AllAttributes(last_frame(), 10, 18, 39, attr::kYellowOnRed));
 }
 
+TEST_F(AllRunTest, ProgressLineShowsANonAsciiNameAsItsCharacters) {
+  dir_.Write("\xC3\xA9t\xC3\xA9.mdf", testing::kSmallMenu);
+  ChooseAll();
+  ASSERT_EQ(Run(), kExitNormal);
+
+  EXPECT_EQ(dir_.Read("\xC3\xA9t\xC3\xA9.mdf"), testing::kSmallMenuRewritten);
+  EXPECT_EQ(ProgressLine(last_frame()), ExpectedProgressLine("\x82t\x82"));
+}
+
 TEST_F(AllRunTest, WorksFromTheLastListedToTheFirstAndGoesOnAfterOneThatCannotBeOpened) {
   dir_.Write("a.mdf", testing::kSmallMenu);
   dir_.Write("c.mdf", testing::kSmallMenu);

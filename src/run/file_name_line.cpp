@@ -2,6 +2,7 @@
 
 #include "rewrite/textfile/text_ops.hpp"
 #include "run/program.hpp"
+#include "screen/cp437.hpp"
 #include "screen/print_hot_keys.hpp"
 #include "screen/read_key_field.hpp"
 
@@ -26,6 +27,9 @@ Step Program::FileNameLine() {
   if (console_) {
     const std::optional<Step> answer = ShowFileNameLine();
     if (answer) return *answer;
+    // The field holds code page 437 codes; the name is matched as the same name given on the
+    // command line is, by its UTF-8.
+    if (state_.RunMode == "S") state_.FileName = screen::Utf8Spelling(state_.FileName);
   }
   state_.FileName = rewrite::textfile::RemoveBlanks(rewrite::textfile::UpperCase(state_.FileName));
   return Step::kDeriveNames;
@@ -64,7 +68,7 @@ std::optional<Step> Program::ShowFileNameLine() {
   if (state_.RunMode == "A") {
     console.WriteText("        ...working on ");
     console.SetColours(11);
-    console.WriteText(state_.FileName);
+    console.WriteText(screen::Cp437Spelling(state_.FileName));
     // Covers the end of a longer name shown before.
     console.WriteText(rewrite::textfile::Blanks(10));
     console.SetColours(14);

@@ -21,6 +21,7 @@ namespace zormel::run {
 
 using rewrite::textfile::ErrorNumber;
 using rewrite::textfile::Failure;
+using Directories = rewrite::textfile::NameResolver::Directories;
 
 Program::Program(Services services, RunOptions options)
     : services_(std::move(services)), options_(std::move(options)) {}
@@ -105,6 +106,7 @@ Step Program::StartUp() {
     state_.HelpText[static_cast<std::size_t>(i)] = kHelpLines[static_cast<std::size_t>(i - 1)];
   }
   if (options_.menu_file) {
+    services_.channels.TakeDirectories(Directories::kAsSpelt);
     state_.FileName = *options_.menu_file;
     state_.RunMode = "A";
     return Step::kDeriveNames;
@@ -114,7 +116,7 @@ Step Program::StartUp() {
     return Step::kMainPrompt;
   }
   if (!state_.CommandTail.empty()) {
-    state_.FileName = state_.CommandTail;
+    state_.FileName = CommandLineFileName(tail);
     state_.RunMode = "A";
     return Step::kDeriveNames;
   }
@@ -125,6 +127,14 @@ Step Program::StartUp() {
   }
   SignOnScreen();
   return Step::kMainPrompt;
+}
+
+std::string Program::CommandLineFileName(std::string_view tail) {
+  auto& channels = services_.channels;
+  channels.TakeDirectories(Directories::kAsSpelt);
+  const std::string name(rewrite::textfile::RemoveBlanks(tail));
+  if (auto spelt = channels.LinuxSpelling(name)) return std::move(*spelt);
+  return rewrite::DosFileName(name);
 }
 
 bool Program::SetUpScreen() {

@@ -77,6 +77,9 @@ class Program {
   // Carries out one step and names the next.
   Step Perform(Step step);
   Step StartUp();
+  // The menu file a command tail names: the Linux name it is when a file is spelt so, else its
+  // DOS name. Its directories are taken as the Linux directories they are, either way.
+  std::string CommandLineFileName(std::string_view tail);
   // Sets up the screen: false, said on standard error, when there is no terminal to show it on
   // or the terminal cannot show it.
   bool SetUpScreen();

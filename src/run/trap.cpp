@@ -9,6 +9,7 @@
 #include "run/boxes.hpp"
 #include "run/fatal_report.hpp"
 #include "run/program.hpp"
+#include "screen/cp437.hpp"
 
 namespace zormel::run {
 
@@ -66,7 +67,7 @@ Step Program::MenuFileNotFound(const Failure& failure) {
     console.Beep();
     console.MoveCursor(20, 32);
     console.WriteText(" <Error>  Cannot find ");
-    console.WriteText(state_.FileName);
+    console.WriteText(screen::Cp437Spelling(state_.FileName));
     console.Pause(2);
     CallRoutine([&] { screen::DrawBox(console, state_.ShadowChar, Erasing(kNotFoundBox)); });
     // The colours of the prompt box, which the file-name line is written on.

@@ -70,6 +70,19 @@ TEST_F(ScreenTrapTest, MissingMenuFileShowsTheNotFoundBoxForTwoSeconds) {
   EXPECT_EQ(terminal_.keys_left(), 0u);
 }
 
+// The name is looked for by its UTF-8 and shown as the characters typed, not as its bytes.
+TEST_F(ScreenTrapTest, NotFoundBoxShowsANonAsciiNameAsTyped) {
+  terminal_.Type(kEnter);
+  terminal_.TypeText("s");
+  terminal_.TypeBytes("\xC3\xA9t\xC3\x89");
+  terminal_.Type(kEnter);
+  terminal_.Type(kEsc, 10s);
+  ASSERT_EQ(Run(), kExitNormal);
+
+  EXPECT_NE(FrameShowing(terminal_, " <Error>  Cannot find \x82T\x90.MDF "), nullptr);
+  EXPECT_EQ(terminal_.beeps(), 1);
+}
+
 TEST_F(ScreenTrapTest, AKeyEndsTheNotFoundBoxEarlyAndIsTheNextKey) {
   ChooseSelectiveAndType("nosuch");
   terminal_.Type(kEsc, 500ms);

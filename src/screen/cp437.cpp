@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "screen/utf8.hpp"
+
 namespace zormel::screen {
 namespace {
 
@@ -156,6 +158,35 @@ std::optional<std::uint8_t> Cp437Code(char32_t code_point) {
     if (kCodePoints[code] == code_point) return static_cast<std::uint8_t>(code);
   }
   return std::nullopt;
+}
+
+std::string Utf8Spelling(std::string_view codes) {
+  std::string spelt;
+  for (const char c : codes) {
+    const auto code = static_cast<std::uint8_t>(c);
+    if (code < 128) {
+      spelt += c;
+    } else {
+      spelt += Glyph(code, GlyphSet::kUtf8);
+    }
+  }
+  return spelt;
+}
+
+std::string Cp437Spelling(std::string_view utf8) {
+  std::string codes;
+  for (std::size_t at = 0; at < utf8.size();) {
+    if (static_cast<std::uint8_t>(utf8[at]) < 128) {
+      codes += utf8[at++];
+      continue;
+    }
+    const Utf8Character character = DecodeUtf8(utf8, at);
+    const std::optional<std::uint8_t> code =
+        character.code_point ? Cp437Code(*character.code_point) : std::nullopt;
+    codes += code ? static_cast<char>(*code) : '?';
+    at = character.end;
+  }
+  return codes;
 }
 
 }  // namespace zormel::screen

@@ -70,6 +70,35 @@ TEST(Cp437Test, CodePointsOutsideTheUpperHalfHaveNoCode) {
   }
 }
 
+TEST(Cp437Test, EveryCodeComesBackFromItsUtf8Spelling) {
+  std::string codes;
+  for (int code = 1; code < 256; ++code) codes += static_cast<char>(code);
+  EXPECT_EQ(Cp437Spelling(Utf8Spelling(codes)), codes);
+}
+
+struct SpellingCase {
+  std::string_view what;
+  std::string_view utf8;
+  std::string_view codes;
+};
+
+TEST(Cp437Test, NamesOnTheScreenAreTheCodesOfTheirUtf8Characters) {
+  constexpr SpellingCase kCases[] = {
+      {"ASCII", "MENU.MDF", "MENU.MDF"},
+      {"two-byte characters", "\xC3\xA9T\xC3\x89.MDF", "\x82T\x90.MDF"},
+      {"a three-byte character", "\xE2\x96\x91", "\xB0"},
+      {"a character code page 437 lacks", "\xE2\x82\xAC.MDF", "?.MDF"},
+      {"a four-byte character", "\xF0\x9F\x98\x80!", "?!"},
+      {"a Latin-1 byte", "CAF\xC9.MDF", "CAF?.MDF"},
+      {"a broken character ends before the byte that breaks it", "\xC3Z", "?Z"},
+      {"the name ends inside a character", "Z\xE2\x96", "Z?"},
+      {"an overlong form", "\xC1\x81", "??"},
+  };
+  for (const SpellingCase& spelling : kCases) {
+    EXPECT_EQ(Cp437Spelling(spelling.utf8), spelling.codes) << spelling.what;
+  }
+}
+
 struct LocaleCase {
   const char* name;
   const char* lc_all;

@@ -260,6 +260,12 @@ TEST(Options, AWrongCommandLineIsAUsageErrorThatTouchesNothing) {
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{"--foo", "menu"}, "unknown option '--foo'"},
       {{"menu", "-x"}, "unknown option '-x'"},
+      // The option refused, not the one before it.
+      {{"--check", "-Bx"}, "unknown option '-B'"},
+      {{"-cx", "menu"}, "unknown option '-x'"},
+      {{"-c", "--foo=1", "menu"}, "unknown option '--foo'"},
+      // A menu file named so is reached after "--".
+      {{"MENU.MDF", "-B.MDF"}, "unknown option '-B'"},
       {{"--check=menu"}, "option '--check' takes no value"},
       {{"--vers=2", "menu"}, "option '--vers' takes no value"},
       {{"--check"}, "--check needs a menu name"},
