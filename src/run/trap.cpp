@@ -73,6 +73,8 @@ Step Program::GeneralReport(const Failure& failure, Step label) {
     console.WriteNumber(static_cast<int>(error_number), false);
     console.WriteText(" Occurred @ Line ");
     console.WriteNumber(LabelOf(label), true);
+    // Said once the terminal is given back, below the report's screen.
+    words_after_screen_ = PlainWords(failure, label);
   } else {
     using rewrite::textfile::NumberForm;
     services_.standard_error << "Error " << NumberForm(static_cast<int>(error_number))
@@ -84,11 +86,10 @@ Step Program::GeneralReport(const Failure& failure, Step label) {
 }
 
 void Program::FatalReport(const Failure& failure, Step label) {
-  const bool in_dialogue = console_ != nullptr;
   ReleaseScreen();
   services_.standard_output << FatalReportText(failure.error_number(), LabelOf(label))
                             << std::flush;
-  if (!in_dialogue) SayInPlainWords(failure, label);
+  SayInPlainWords(failure, label);
   HandBackToSystem();
   exit_code_ = kExitFailure;
   finished_ = true;

@@ -30,8 +30,16 @@ void ReadKeyField(Console& console, int row, int column, int max_length, std::st
   const int field_row = console.CursorRow();
   int current_column = console.CursorColumn();
   std::string buffer;
+  // The keys of a paste not yet taken; what is left of it when the field ends is dropped.
+  std::string_view pasted;
   while (static_cast<int>(buffer.size()) < max_length) {
-    const Key key = console.WaitKey();
+    Key key;
+    if (pasted.empty()) key = console.WaitKey();
+    if (IsPaste(key)) pasted = PastedCharacters(key);
+    if (!pasted.empty()) {
+      key = Key(1, pasted.front());
+      pasted.remove_prefix(1);
+    }
     if (buffer.empty() && EndsEmptyField(key)) {
       result_code = static_cast<unsigned char>(key.back());
       return;
