@@ -164,7 +164,7 @@ TEST_F(PasteAndKeysTest, CtrlLRepaintsTheWholeScreenAndTypesNothing) {
 struct EscapeDelayCase {
   std::string name;
   std::optional<std::string> escdelay;
-  // Whether an Esc followed by "[A" 300 ms later is the Up key rather than Esc and two letters.
+  // Whether an Esc followed by "[A" 500 ms later is the Up key rather than Esc and two letters.
   bool waits_for_the_sequence;
 
   friend void PrintTo(const EscapeDelayCase& delay, std::ostream* out) { *out << delay.name; }
@@ -181,7 +181,7 @@ TEST_P(EscapeDelayTest, TheEscWaitsAsLongAsEscdelaySays) {
   ExpectScreenShows(session, FileNameLine());
   const std::size_t before = session.Output().size();
   session.Type("\x1b");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
   session.Type("[A");
   if (GetParam().waits_for_the_sequence) {
     EXPECT_TRUE(session.WaitUntil([&] {

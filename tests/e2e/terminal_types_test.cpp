@@ -155,6 +155,8 @@ TEST_P(TerminalTypeTest, SignOnAndMainPromptAreRightCellByCell) {
       {"NO_COLOR", terminal.no_colour ? std::optional<std::string>("1") : std::nullopt}};
   PtySession session(options);
   ASSERT_TRUE(session.WaitForText(20, 64, "<Enter>")) << session.ScreenText();
+  // A frame may arrive in pieces; its last row comes last.
+  ASSERT_TRUE(session.WaitForText(24, 79, terminal.utf8 ? "╝" : "+")) << session.ScreenText();
   if (terminal.colour) {
     ExpectScreenShows(session, InGlyphsOf(terminal, SignOnScreen()));
   } else {
@@ -164,6 +166,8 @@ TEST_P(TerminalTypeTest, SignOnAndMainPromptAreRightCellByCell) {
 
   session.Type("\r");
   ASSERT_TRUE(session.WaitForText(9, 18, kMainPrompt)) << session.ScreenText();
+  // The version label gives way to the frame on row 24, the last row the change draws.
+  ASSERT_TRUE(session.WaitForText(24, 20, terminal.utf8 ? "═" : "=")) << session.ScreenText();
   if (terminal.colour) {
     ExpectScreenShows(session, InGlyphsOf(terminal, MainPromptScreen()));
   } else {
