@@ -26,8 +26,9 @@ enum ResultCode : int { kEntered = 1, kEnter = 13, kEsc = 27 };
 // A Linux file name as the progress line can show it: readable, and cut to fit the box.
 std::string ShownName(std::string_view file_name) {
   std::string shown = screen::Cp437Text(file_name);
-  if (shown.size() > kNameRoom)
+  if (shown.size() > kNameRoom) {
     shown = shown.substr(0, kNameRoom - kCut.size()) + std::string(kCut);
+  }
   return shown;
 }
 

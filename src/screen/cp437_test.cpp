@@ -103,5 +103,24 @@ TEST(Cp437Test, GlyphSetFollowsTheLocaleAlsoWhenItIsNotInstalled) {
   }
 }
 
+TEST(Cp437Test, TextOfAUtf8NameShowsEachCharacterInOneCell) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"MENU.MDF", "MENU.MDF"},
+      {"caf\xC3\xA9 \xC3\x9C", "caf\x82 \x9A"},
+      {"\xCE\xB1\xE2\x95\x90", "\xE0\xCD"},    // two code points of the upper half
+      {"\xE2\x82\xAC\xF0\x9F\x98\x80", "??"},  // no glyph on the PC
+      // Control characters would be carried out on the screen: a new line, the bell.
+      {"a\nb\x07\x7F", "a?b??"},
+      // A byte that is no UTF-8, a broken and an overlong form: one "?" for each byte.
+      {"x\xFFy\xC3", "x?y?"},
+      {"\xE2\x95z", "??z"},
+      {"\xC0\xAF", "??"},
+  };
+  for (const auto& [utf8, codes] : cases) {
+    SCOPED_TRACE(std::string(utf8));
+    EXPECT_EQ(Cp437Text(utf8), codes);
+  }
+}
+
 }  // namespace
 }  // namespace zormel::screen

@@ -95,7 +95,8 @@ Key PosixTerminal::ReadKey(std::optional<Clock::duration> timeout) {
     std::optional<Clock::duration> wait;
     if (deadline) wait = std::max(Clock::duration::zero(), *deadline - now);
     if (decoder_.Pending()) {
-      // Come back when a lone Esc has waited long enough to count as the Esc key.
+      // Come back when what waits for more (a lone Esc, a paste without its end) has waited
+      // long enough to settle.
       const Clock::duration settle = std::max<Clock::duration>(
           Clock::duration::zero(), decoder_.SettleDelay() - (now - last_input_));
       wait = wait ? std::min(*wait, settle) : settle;
