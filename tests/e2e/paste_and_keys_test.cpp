@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -71,19 +72,72 @@ class PasteAndKeysTest : public ::testing::Test {
   std::optional<PtySession> session_;
 };
 
-TEST_F(PasteAndKeysTest, BracketedPasteIsOnWhileTheDialogueRunsAndOffAtItsEnd) {
+// Bracketed paste was switched on at the last taking over, and off since.
+::testing::AssertionResult PasteIsOff(const std::string& output) {
+  const std::size_t on = output.rfind(kPasteOn);
+  const std::size_t off = output.rfind(kPasteOff);
+  if (on == std::string::npos) return ::testing::AssertionFailure() << "never on";
+  if (off == std::string::npos || off < on) return ::testing::AssertionFailure() << "left on";
+  return ::testing::AssertionSuccess();
+}
+
+struct WayOut {
+  std::string name;
+  std::string keys;   // typed at the main prompt
+  int signal_number;  // sent instead, when not 0
+  int exit_code;
+
+  friend void PrintTo(const WayOut& way, std::ostream* out) { *out << way.name; }
+};
+
+class PasteModeTest : public PasteAndKeysTest, public ::testing::WithParamInterface<WayOut> {};
+
+TEST_P(PasteModeTest, IsOnWhileTheDialogueRunsAndOffAtEveryEnd) {
   ASSERT_NO_FATAL_FAILURE(StartAtMainPrompt());
+  const std::string before = session().Output();
+  // On before the first frame.
+  EXPECT_LT(before.find(kPasteOn), before.find("Z O R M E L"));
+  EXPECT_FALSE(PasteIsOff(before));
+  if (GetParam().signal_number != 0) {
+    session().Signal(GetParam().signal_number);
+  } else {
+    session().Type(GetParam().keys);
+  }
+  if (GetParam().keys == "\x03") {
+    ASSERT_TRUE(session().WaitForOutput("Hit any key to return to system")) << session().Output();
+    EXPECT_TRUE(PasteIsOff(session().Output()));
+    // Keys typed before the wait are thrown away, so keep typing until one is taken.
+    const auto give_up = std::chrono::steady_clock::now() + kPatience;
+    while (!session().WaitForExit(std::chrono::milliseconds(200)) &&
+           std::chrono::steady_clock::now() < give_up) {
+      session().Type("x");
+    }
+  }
+  ExpectEndsWith(GetParam().exit_code);
+  EXPECT_TRUE(PasteIsOff(session().Output()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, PasteModeTest,
+                         ::testing::Values(WayOut{"Exit", "e", 0, 0},
+                                           WayOut{"CtrlC", "\x03", 0, 130},
+                                           WayOut{"Sigterm", "", SIGTERM, 128 + SIGTERM},
+                                           WayOut{"Sighup", "", SIGHUP, 128 + SIGHUP}),
+                         CaseName{});
+
+TEST_F(PasteAndKeysTest, PasteModeIsOffWhileStoppedAndOnAgainAfterTheContinue) {
+  ASSERT_NO_FATAL_FAILURE(StartAtMainPrompt());
+  session().Type("\x1a");
+  ASSERT_TRUE(session().WaitForStop()) << session().ScreenText();
+  // Written before the stop, though perhaps not yet read from the terminal.
+  EXPECT_TRUE(session().WaitUntil([&] { return PasteIsOff(session().Output()); }))
+      << session().Output();
+  session().Signal(SIGCONT);
+  ASSERT_TRUE(session().WaitUntil([&] { return !PasteIsOff(session().Output()); }))
+      << session().Output();
+  ExpectScreenShows(session(), MainPromptScreen());
   session().Type("e");
   ExpectEndsWith(0);
-  const std::string output = session().Output();
-  const std::size_t on = output.find(kPasteOn);
-  ASSERT_NE(on, std::string::npos) << output;
-  // Before the first frame, and off again after the last.
-  EXPECT_LT(on, output.find("Z O R M E L"));
-  const std::size_t last_frame = output.rfind("xit: _");
-  ASSERT_NE(last_frame, std::string::npos) << output;
-  EXPECT_GT(output.rfind(kPasteOff), last_frame);
-  EXPECT_EQ(output.find(kPasteOn, on + 1), std::string::npos);
+  EXPECT_TRUE(PasteIsOff(session().Output()));
 }
 
 // Pasting a file name at the main prompt once started an All run by its "a".
