@@ -1,4 +1,6 @@
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "rewrite/textfile/text_ops.hpp"
 #include "run/program.hpp"
@@ -14,8 +16,21 @@ constexpr int kLineColumn = 18;
 constexpr int kArrow = 16;  // ►
 constexpr int kFieldColumn = 47;
 constexpr int kFieldLength = 12;
+// The progress line's name starts in column 40, behind "        ...working on ", and ends at
+// the prompt box's frame.
+constexpr std::size_t kNameRoom = 24;
+constexpr std::string_view kCut = "...";
 
 enum ResultCode : int { kEntered = 1, kEnter = 13, kEsc = 27 };
+
+// A Linux file name as the progress line can show it: readable, and cut to fit the box.
+std::string ShownName(std::string_view file_name) {
+  std::string shown = screen::Cp437Text(file_name);
+  if (shown.size() > kNameRoom) {
+    shown = shown.substr(0, kNameRoom - kCut.size()) + std::string(kCut);
+  }
+  return shown;
+}
 
 }  // namespace
 
@@ -68,9 +83,10 @@ std::optional<Step> Program::ShowFileNameLine() {
   if (state_.RunMode == "A") {
     console.WriteText("        ...working on ");
     console.SetColours(11);
-    console.WriteText(screen::Cp437Spelling(state_.FileName));
-    // Covers the end of a longer name shown before.
-    console.WriteText(rewrite::textfile::Blanks(10));
+    const std::string shown = ShownName(state_.FileName);
+    console.WriteText(shown);
+    // Covers the end of a longer name shown before, up to the frame.
+    console.WriteText(rewrite::textfile::Blanks(static_cast<int>(kNameRoom - shown.size())));
     console.SetColours(14);
   }
   return std::nullopt;

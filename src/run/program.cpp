@@ -3,6 +3,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -49,6 +50,9 @@ int Program::Run(std::span<const std::string_view> arguments) {
     EndOnBreak();
   }
   ReleaseScreen();
+  if (words_after_screen_) {
+    services_.standard_error << "zormel: " << *words_after_screen_ << '\n' << std::flush;
+  }
   services_.channels.CloseAll();
   return exit_code_;
 }

@@ -67,8 +67,9 @@ class Program {
 
   // Runs to the end on the command-line arguments (they make one tail, joined by blanks) and
   // returns the exit code: 0 after a normal end, 1 after a report, a menu file not found on the
-  // command line or an interactive run without a terminal, 130 after Ctrl+Break. A run without
-  // the dialogue follows each report line with one line in plain words on standard error.
+  // command line or an interactive run without a terminal, 130 after Ctrl+Break. Each report
+  // line is followed by one line in plain words on standard error; in the dialogue, once the
+  // terminal is given back.
   int Run(std::span<const std::string_view> arguments);
 
   const ProgramState& state() const { return state_; }
@@ -115,8 +116,9 @@ class Program {
   Step PassOverFailedFile(Step label);
   void FatalReport(const rewrite::textfile::Failure& failure, Step label);
 
-  // The line in plain words that follows a report line of a run without the dialogue:
-  // "zormel: MENU.MDF: line 12: a title longer than 70 characters (74)".
+  // The line in plain words that follows a report line, on standard error: "zormel: MENU.MDF:
+  // line 12: a title longer than 70 characters (74)". The dialogue's general report says it
+  // once the terminal is given back.
   void SayInPlainWords(const rewrite::textfile::Failure& failure, Step label);
   std::string PlainWords(const rewrite::textfile::Failure& failure, Step label) const;
   // Why the first-time branch could not put the work file in the menu file's place.
@@ -152,6 +154,8 @@ class Program {
   std::optional<FormattedLine> formatting_;
   // The failure of step 150 that sent the run to the first-time branch.
   std::optional<rewrite::textfile::Failure> replace_failure_;
+  // The plain words of the dialogue's general report, for when its screen is given back.
+  std::optional<std::string> words_after_screen_;
   bool finished_ = false;
   int exit_code_ = kExitNormal;
   // For the last line of an All run without the dialogue.

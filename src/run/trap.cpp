@@ -67,7 +67,7 @@ Step Program::MenuFileNotFound(const Failure& failure) {
     console.Beep();
     console.MoveCursor(20, 32);
     console.WriteText(" <Error>  Cannot find ");
-    console.WriteText(screen::Cp437Spelling(state_.FileName));
+    console.WriteText(screen::Cp437Text(state_.FileName));
     console.Pause(2);
     CallRoutine([&] { screen::DrawBox(console, state_.ShadowChar, Erasing(kNotFoundBox)); });
     // The colours of the prompt box, which the file-name line is written on.
@@ -95,6 +95,8 @@ Step Program::GeneralReport(const Failure& failure, Step label) {
     console.WriteNumber(static_cast<int>(error_number), false);
     console.WriteText(" Occurred @ Line ");
     console.WriteNumber(LabelOf(label), true);
+    // Said once the terminal is given back, below the report's screen.
+    words_after_screen_ = PlainWords(failure, label);
   } else {
     using rewrite::textfile::NumberForm;
     services_.standard_error << "Error " << NumberForm(static_cast<int>(error_number))
@@ -124,11 +126,10 @@ Step Program::PassOverFailedFile(Step label) {
 }
 
 void Program::FatalReport(const Failure& failure, Step label) {
-  const bool in_dialogue = console_ != nullptr;
   ReleaseScreen();
   services_.standard_output << FatalReportText(failure.error_number(), LabelOf(label))
                             << std::flush;
-  if (!in_dialogue) SayInPlainWords(failure, label);
+  SayInPlainWords(failure, label);
   HandBackToSystem();
   exit_code_ = kExitFailure;
   finished_ = true;

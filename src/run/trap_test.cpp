@@ -99,6 +99,8 @@ TEST_F(ScreenTrapTest, GeneralReportOnTheClearedScreenEndsTheRun) {
   const std::string menu = "%" + std::string(71, 'T') + "\r\n";
   dir_.Write("MENU.MDF", menu);
   ChooseSelectiveAndType("menu");
+  std::optional<std::string> said_before_restore;
+  terminal_.on_restore = [&] { said_before_restore = standard_error_.str(); };
   ASSERT_EQ(Run(), kExitFailure);
 
   const std::string report = "Error  5  Occurred @ Line  32767 ";
@@ -109,7 +111,10 @@ TEST_F(ScreenTrapTest, GeneralReportOnTheClearedScreenEndsTheRun) {
     EXPECT_TRUE(AllAttributes(last_frame(), row, 1, 80, attr::kGreyOnBlack));
   }
   EXPECT_EQ(dir_.Read("MENU.MDF"), menu);
-  EXPECT_EQ(standard_error_.str(), "");
+  // Once the screen is given back, the same in plain words as a command-line run says it.
+  EXPECT_EQ(said_before_restore, "");
+  EXPECT_EQ(standard_error_.str(),
+            "zormel: MENU.MDF: line 1: a title longer than 70 characters (71)\n");
   EXPECT_EQ(terminal_.restores(), 1);
 }
 
@@ -127,6 +132,10 @@ TEST_F(ScreenTrapTest, FatalReportGivesTheTerminalBackBeforeItIsWritten) {
   EXPECT_EQ(written_before_restore, "");
   EXPECT_EQ(standard_output_.str(),
             "\r\nFile already exists in line 16000 of module ZORMEL   at address 3E80:003A\r\n");
+  // After the report, as a command-line run says it.
+  EXPECT_EQ(standard_error_.str(),
+            "zormel: MENU.MDF: not replaced: MENU.###: Is a directory; the rewritten text is in "
+            "MENU.WRK\n");
   EXPECT_EQ(dir_.Read("MENU.MDF"), testing::kSmallMenu);
 }
 

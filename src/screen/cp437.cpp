@@ -173,18 +173,19 @@ std::string Utf8Spelling(std::string_view codes) {
   return spelt;
 }
 
-std::string Cp437Spelling(std::string_view utf8) {
+std::string Cp437Text(std::string_view utf8) {
+  constexpr char kNoGlyph = '?';
   std::string codes;
   for (std::size_t at = 0; at < utf8.size();) {
-    if (static_cast<std::uint8_t>(utf8[at]) < 128) {
-      codes += utf8[at++];
-      continue;
-    }
     const Utf8Character character = DecodeUtf8(utf8, at);
-    const std::optional<std::uint8_t> code =
-        character.code_point ? Cp437Code(*character.code_point) : std::nullopt;
-    codes += code ? static_cast<char>(*code) : '?';
-    at = character.end;
+    // A broken character gives one stand-in for its first byte; the next one starts after it.
+    at = character.code_point ? character.end : at + 1;
+    const char32_t code_point = character.code_point.value_or(0);
+    if (code_point >= 0x20 && code_point < 0x7F) {
+      codes += static_cast<char>(code_point);
+    } else {
+      codes += static_cast<char>(Cp437Code(code_point).value_or(kNoGlyph));
+    }
   }
   return codes;
 }

@@ -28,8 +28,11 @@ std::optional<std::uint8_t> Cp437Code(char32_t code_point);
 // in UTF-8. ASCII stays as it is both ways. The UTF-8 of a text of codes: every other code as
 // its glyph ("é", code 130, is C3 A9).
 std::string Utf8Spelling(std::string_view codes);
-// The codes that show a UTF-8 name: every other character as its code; one that code page 437
-// lacks, and a byte that is no UTF-8, as '?'.
-std::string Cp437Spelling(std::string_view utf8);
+
+// A UTF-8 text (a Linux file name) in codes that show it readably, one code a character: ASCII
+// as it is, any other character by the code of its glyph, and "?" for a character without one,
+// for a control character (which the screen would carry out) and for each byte that is no
+// UTF-8.
+std::string Cp437Text(std::string_view utf8);
 
 }  // namespace zormel::screen

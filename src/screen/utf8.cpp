@@ -7,6 +7,7 @@ Utf8Character DecodeUtf8(std::string_view bytes, std::size_t start) {
   std::size_t size = 0;
   char32_t code_point = 0;
   char32_t smallest = 0;
+  if (lead < 0x80) return {lead, start + 1, true};
   if (lead >= 0xC2 && lead <= 0xDF) {
     size = 2, code_point = lead & 0x1F, smallest = 0x80;
   } else if (lead >= 0xE0 && lead <= 0xEF) {
