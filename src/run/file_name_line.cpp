@@ -27,7 +27,7 @@ enum ResultCode : int { kEntered = 1, kEnter = 13, kEsc = 27 };
 std::string ShownName(std::string_view file_name) {
   std::string shown = screen::Cp437Text(file_name);
   if (shown.size() > kNameRoom) {
-    shown = shown.substr(0, kNameRoom - kCut.size()) + std::string(kCut);
+    shown.replace(kNameRoom - kCut.size(), std::string::npos, kCut);
   }
   return shown;
 }

@@ -92,7 +92,7 @@ TEST_F(SelectiveRunTest, TypedNamesAreDosNamesAndNonAsciiOnesMatchTheirUtf8Spell
   dir_.Write(e_acute + "t" + e_acute + ".mdf", testing::kSmallMenu);
   dir_.Write("\xc3\x89T\xc3\x89.MDF", testing::kSmallMenu);
   ChooseSelective();
-  for (const std::string& typed : {std::string("menu.mdf"), e_acute + "T" + e_acute}) {
+  for (const std::string& typed : {std::string("menu.mdf"), std::string("\xc3\xa9T\xc3\xa9")}) {
     terminal_.TypeBytes(typed);
     terminal_.Type(kEnter);
   }

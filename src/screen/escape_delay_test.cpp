@@ -14,16 +14,16 @@ TEST(EscapeDelayTest, TakesMillisecondsAndIgnoresWhatIsNoPlainNumber) {
     const char* value;
     milliseconds delay;
   };
-  const milliseconds kDefault = KeyDecoder::kEscapeDelay;
+  const milliseconds default_delay = KeyDecoder::kEscapeDelay;
   const Case cases[] = {
-      {nullptr, kDefault},      {"", kDefault},
+      {nullptr, default_delay}, {"", default_delay},
       {"25", milliseconds(25)}, {"0", milliseconds(0)},
       {"007", milliseconds(7)}, {"10000", kLongestEscapeDelay},
-      {"10001", kDefault},      {"99999999999999999999999", kDefault},
-      {"-5", kDefault},         {"+5", kDefault},
-      {" 5", kDefault},         {"5 ", kDefault},
-      {"5ms", kDefault},        {"0x10", kDefault},
-      {"1.5", kDefault},
+      {"10001", default_delay}, {"99999999999999999999999", default_delay},
+      {"-5", default_delay},    {"+5", default_delay},
+      {" 5", default_delay},    {"5 ", default_delay},
+      {"5ms", default_delay},   {"0x10", default_delay},
+      {"1.5", default_delay},
   };
   for (const Case& test_case : cases) {
     SCOPED_TRACE(test_case.value == nullptr ? "unset" : test_case.value);

@@ -11,7 +11,7 @@
 namespace zormel::rewrite::textfile {
 namespace {
 
-constexpr std::size_t kBlockSize = 256 * 1024;
+constexpr std::size_t kBlockSize = std::size_t{256} * 1024;
 
 // Fills the block from the file's next bytes: their count, short only at the file's end; -1 when
 // a read fails.
