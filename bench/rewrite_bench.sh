@@ -89,6 +89,7 @@ bytes() { stat -c %s "$1"; }
 lines() { tr -cd '\n' <"$1" | wc -c; }
 # "median (min-max)" of the numbers in a file, with the format given.
 spread() { # format file
+    # shellcheck disable=SC2059  # the format is the caller's, used three times
     printf "$1 ($1-$1)" "$(median <"$2")" "$(minimum <"$2")" "$(maximum <"$2")"
 }
 

@@ -62,6 +62,7 @@ same() { [[ -f $2 ]] && cmp -s "$1" "$2"; }
 start_of_new_text() { # file
   local size
   size=$(stat -c %s "$1")
+  # shellcheck disable=SC2154  # new_text is set by the script that sources this one
   ((size <= $(stat -c %s "$new_text"))) && cmp -s -n "$size" "$new_text" "$1"
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Static checks: clang-tidy (the checks of .clang-tidy) over src/, and cppcheck over src/, tests/
-# and tools/. Exits non-zero on any finding. clang-tidy reads the compile commands of the debug
-# build.
+# Static checks: clang-tidy (the checks of .clang-tidy) over src/, cppcheck over src/, tests/
+# and tools/, clang-format (the style of .clang-format) over every C++ source, and shellcheck
+# over every shell script. Exits non-zero on any finding. clang-tidy reads the compile commands
+# of the debug build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -34,6 +35,7 @@ require_tool() { # name
 clang_tidy=$(require_tool clang-tidy)
 # run-clang-tidy comes with clang-tidy, in the same version.
 run_clang_tidy=run-${clang_tidy}
+clang_format=$(require_tool clang-format)
 
 jobs=$(nproc)
 status=0
@@ -78,6 +80,27 @@ echo "== cppcheck"
 cppcheck --enable=warning,performance,portability --error-exitcode=1 --inline-suppr --quiet \
   --std=c++20 --language=c++ --library=googletest --library=posix --suppress=readdirCalled \
   -I src -I tests -I tools -j "$jobs" src tests tools || status=1
+
+# The repository's own files, tracked or new, without what .gitignore leaves out (the builds).
+repository_files() { git ls-files --cached --others --exclude-standard; }
+
+echo "== clang-format ($clang_format)"
+repository_files | grep -E '\.(cpp|hpp)$' | xargs -r "$clang_format" --dry-run -Werror || status=1
+
+echo "== shellcheck"
+# A script is a .sh file or a file that starts with a shell's #! line; sourced files are
+# followed from the repository's root, where their source= directives point.
+shell_scripts() {
+  local file
+  repository_files | while read -r file; do
+    [ -f "$file" ] || continue
+    case $file in
+      *.sh) echo "$file" ;;
+      *) if head -n 1 "$file" | grep -q -E '^#!.*\b(ba|da)?sh\b'; then echo "$file"; fi ;;
+    esac
+  done
+}
+shell_scripts | xargs -r shellcheck -x || status=1
 
 if [ "$status" -ne 0 ]; then
   echo "lint: findings above" >&2
