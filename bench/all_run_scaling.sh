@@ -7,7 +7,7 @@
 # SMALL and LARGE (default 1000 and 10000) are the directory sizes compared; LOOP (default 2000)
 # files are also rewritten by one command-line run each. ZORMEL defaults to build/release/zormel.
 # Every figure is measured in this run: wall time of one All run (in a pseudo-terminal, through
-# reliability/all_run.py), and the directory reads (getdents64) and file syncs it makes, counted
+# tests/support/all_run.py), and the directory reads (getdents64) and file syncs it makes, counted
 # by strace in a second run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -48,7 +48,7 @@ seconds() { # command...
 all_run() { # directory [wrapper...]
   local directory=$1
   shift
-  python3 "$root/reliability/all_run.py" "$directory" "$@" "$zormel"
+  python3 "$root/tests/support/all_run.py" "$directory" "$@" "$zormel"
 }
 
 # The number of calls of a system call in an strace -c summary.

@@ -71,7 +71,7 @@ classify_run() { # what
 }
 
 run_all() { # pid_file
-  python3 "$reliability_dir/all_run.py" --pid-file "$1" "$dir" "$zormel"
+  python3 "$support_dir/all_run.py" --pid-file "$1" "$dir" "$zormel"
 }
 
 calibrate() {
