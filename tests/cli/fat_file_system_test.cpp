@@ -47,8 +47,8 @@ std::string RewrittenByAwk(const std::string& text, const std::filesystem::path&
   const std::filesystem::path source = scratch / "awk-source.mdf";
   WriteFile(source, text);
   const std::string command = "LC_ALL=C awk -f '" +
-                              (kSourceDirectory / "tests" / "support" / "rewrite.awk").string() + "' '" +
-                              source.string() + "'";
+                              (kSourceDirectory / "tests" / "support" / "rewrite.awk").string() +
+                              "' '" + source.string() + "'";
   std::unique_ptr<FILE, int (*)(FILE*)> awk(popen(command.c_str(), "r"), pclose);
   if (!awk) throw std::runtime_error("cannot start awk");
   std::string rewritten;
