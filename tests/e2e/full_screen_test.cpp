@@ -11,9 +11,9 @@
 
 #include "e2e/dialogue_screens.hpp"
 #include "e2e/directory_watch.hpp"
-#include "e2e/pty_session.hpp"
 #include "e2e/screen_expectations.hpp"
 #include "support/case_name.hpp"
+#include "support/pty_session.hpp"
 #include "support/temp_dir.hpp"
 
 namespace zormel::e2e {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "e2e/dialogue_screens.hpp"
-#include "e2e/pty_session.hpp"
+#include "support/pty_session.hpp"
 #include "e2e/screen_expectations.hpp"
 #include "support/case_name.hpp"
 #include "support/temp_dir.hpp"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "e2e/dialogue_screens.hpp"
-#include "e2e/pty_session.hpp"
 #include "e2e/screen_expectations.hpp"
+#include "support/pty_session.hpp"
 #include "support/sgr_parameters.hpp"
 #include "support/temp_dir.hpp"
 
