@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "e2e/dialogue_screens.hpp"
-#include "support/pty_session.hpp"
 #include "e2e/screen_expectations.hpp"
 #include "support/case_name.hpp"
+#include "support/pty_session.hpp"
 #include "support/temp_dir.hpp"
 
 namespace zormel::e2e {
