@@ -257,6 +257,11 @@ TEST(TooSmallTerminalTest, CtrlCStillBreaks) {
   EXPECT_TRUE(session.WaitForOutput("*Break*")) << session.Output();
 }
 
+// The last bytes a stopping program wrote may still be on their way when the stop is seen.
+bool EndsWithTheCursorShownOnRow25(PtySession& session) {
+  return session.WaitUntil([&] { return session.Output().ends_with("\x1b[?25h\x1b[25;1H"); });
+}
+
 TEST(JobControlTest, StopGivesTheTerminalBackAndContinueRedrawsTheWholeScreen) {
   PtySession session;
   ASSERT_TRUE(session.WaitForText(20, 64, "<Enter>")) << session.ScreenText();
@@ -266,7 +271,7 @@ TEST(JobControlTest, StopGivesTheTerminalBackAndContinueRedrawsTheWholeScreen) {
   session.Signal(SIGTSTP);
   ASSERT_TRUE(session.WaitForStop()) << session.ScreenText();
   EXPECT_EQ(ModeDifferences(session.ModesAtStart(), session.Modes()), "");
-  EXPECT_TRUE(session.Output().ends_with("\x1b[?25h\x1b[25;1H")) << "cursor hidden or misplaced";
+  EXPECT_TRUE(EndsWithTheCursorShownOnRow25(session)) << "cursor hidden or misplaced";
   EXPECT_EQ(session.Cursor(), std::make_pair(25, 1));
 
   // The shell's own lines meanwhile, then the job goes on.
@@ -288,7 +293,7 @@ TEST(JobControlTest, CtrlZTypedStopsAndFgRedrawsTheWholeScreen) {
   session.Type("\x1a");
   ASSERT_TRUE(session.WaitForStop()) << session.ScreenText();
   EXPECT_EQ(ModeDifferences(session.ModesAtStart(), session.Modes()), "");
-  EXPECT_TRUE(session.Output().ends_with("\x1b[?25h\x1b[25;1H")) << "cursor hidden or misplaced";
+  EXPECT_TRUE(EndsWithTheCursorShownOnRow25(session)) << "cursor hidden or misplaced";
 
   session.WriteAsAnotherProgram("\x1b[H\x1b[2J[1]+  Stopped   zormel\r\n$ fg\r\n");
   session.Signal(SIGCONT);
