@@ -7,7 +7,7 @@
 # SMALL and LARGE (default 1000 and 10000) are the directory sizes compared; LOOP (default 2000)
 # files are also rewritten by one command-line run each. ZORMEL defaults to build/release/zormel.
 # Every figure is measured in this run: wall time of one All run (in a pseudo-terminal, through
-# reliability/all_run.py), and the directory reads (getdents64) and file syncs it makes, counted
+# tests/support/all_run.py), and the directory reads (getdents64) and file syncs it makes, counted
 # by strace in a second run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -48,7 +48,7 @@ seconds() { # command...
 all_run() { # directory [wrapper...]
   local directory=$1
   shift
-  python3 "$root/reliability/all_run.py" "$directory" "$@" "$zormel"
+  python3 "$root/tests/support/all_run.py" "$directory" "$@" "$zormel"
 }
 
 # The number of calls of a system call in an strace -c summary.
@@ -62,7 +62,7 @@ printf '%8s %10s %12s %12s %8s %8s\n' files seconds "ms/file" getdents64 fsync r
 for count in "$small" "$large"; do
   make_files "$scratch/d$count" "$count"
   wall=$(seconds all_run "$scratch/d$count")
-  [[ $(ls "$scratch/d$count" | grep -c '\.###$') == "$count" ]] || { echo "not every file was rewritten" >&2; exit 1; }
+  [[ $(find "$scratch/d$count" -maxdepth 1 -name '*.###' -printf . | wc -c) == "$count" ]] || { echo "not every file was rewritten" >&2; exit 1; }
   make_files "$scratch/d$count" "$count"
   all_run "$scratch/d$count" strace -f -c -o "$scratch/strace.$count" \
     -e trace=getdents64,fsync,fdatasync,rename,renameat2
@@ -75,6 +75,7 @@ done
 echo "cost per file at $large / at $small: $(awk "BEGIN { printf \"%.2f\", ${per_file[$large]} / ${per_file[$small]} }")x"
 
 make_files "$scratch/loop" "$loop"
+# shellcheck disable=SC2016  # the inner shell expands its own arguments
 loop_seconds=$(seconds bash -c 'cd "$1" && for f in *.mdf; do "$2" "${f%.mdf}" || exit 1; done' _ "$scratch/loop" "$zormel")
 make_files "$scratch/loop" "$loop"
 all_seconds=$(seconds all_run "$scratch/loop")

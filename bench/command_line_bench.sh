@@ -22,8 +22,8 @@ zormel=$(cd "$(dirname "$zormel")" && pwd)/$(basename "$zormel")
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/zormel-bench.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 cd "$scratch"
-python3 "$here/make_menu_file.py" -s "$size_mib" --seed 1 MENU.MDF
-python3 "$here/make_menu_file.py" -s "$diff_mib" --seed 1 SMALL.MDF
+python3 "$here/../tests/support/make_menu_file.py" -s "$size_mib" --seed 1 MENU.MDF
+python3 "$here/../tests/support/make_menu_file.py" -s "$diff_mib" --seed 1 SMALL.MDF
 cp MENU.MDF COPY.MDF
 
 # Runs the command under GNU time; prints the label, seconds and peak resident memory.

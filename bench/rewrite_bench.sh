@@ -68,9 +68,9 @@ for tool in /usr/bin/time mawk python3; do
 done
 
 export LC_ALL=C
-gen=$here/make_menu_file.py
-awk_rewrite=$here/rewrite.awk
-all_run=$here/../reliability/all_run.py
+gen=$root/tests/support/make_menu_file.py
+awk_rewrite=$root/tests/support/rewrite.awk
+all_run=$root/tests/support/all_run.py
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/zormel-bench.XXXXXX")
 memory=$(mktemp -d "${ZORMEL_BENCH_MEMORY:-/dev/shm}/zormel-bench.XXXXXX")
@@ -89,6 +89,7 @@ bytes() { stat -c %s "$1"; }
 lines() { tr -cd '\n' <"$1" | wc -c; }
 # "median (min-max)" of the numbers in a file, with the format given.
 spread() { # format file
+    # shellcheck disable=SC2059  # the format is the caller's, used three times
     printf "$1 ($1-$1)" "$(median <"$2")" "$(minimum <"$2")" "$(maximum <"$2")"
 }
 
@@ -282,7 +283,7 @@ PY
 }
 
 # An All run of the dialogue over N fresh files, driven through a pseudo-terminal by
-# reliability/all_run.py under GNU time (its peak memory); sets all_secs, from the key A to the
+# tests/support/all_run.py under GNU time (its peak memory); sets all_secs, from the key A to the
 # program's end, and checks the result.
 all_run() { # count
     local dir=$scratch/many rc

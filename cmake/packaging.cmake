@@ -1,7 +1,8 @@
 # The installed files and the Debian package: `cpack --preset release` after a release build
 # makes zormel_<version>_<arch>.deb with the binary in /usr/bin, the manual page in
-# /usr/share/man/man1, and the copyright file and the changelog in /usr/share/doc/zormel. The
-# library dependencies are read from the binary by dpkg-shlibdeps.
+# /usr/share/man/man1, the copyright file and the changelog in /usr/share/doc/zormel, and the
+# completions for bash, zsh and fish where Debian's shells look for them. The library
+# dependencies are read from the binary by dpkg-shlibdeps.
 set(ZORMEL_MAINTAINER "The ZORMEL authors <zormel@example.org>")
 set(ZORMEL_DOC_DIR share/doc/${PROJECT_NAME})
 
@@ -15,6 +16,10 @@ install(CODE "
               \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/$<TARGET_FILE_NAME:zormel>\"
       COMMAND_ERROR_IS_FATAL ANY)
   endif()")
+
+install(FILES completions/zormel.bash DESTINATION share/bash-completion/completions RENAME zormel)
+install(FILES completions/_zormel DESTINATION share/zsh/vendor-completions)
+install(FILES completions/zormel.fish DESTINATION share/fish/vendor_completions.d)
 
 # Compressed as Debian keeps manual pages and changelogs: at the highest level, without the
 # name and time stamp gzip would otherwise put in, so that the same input gives the same bytes.

@@ -1,6 +1,7 @@
 // The key decoder fed the input in chunks, with idle times between them: every key is one
-// character or code 0 and a scan code of a PC key; feeding never throws; a long idle settles
-// everything pending. Where no idle reaches the Esc delay, the keys do not depend on the chunks.
+// character, code 0 and a scan code of a PC key, or a paste of typeable characters; feeding never
+// throws; a long idle settles everything pending. Where no idle reaches the Esc delay, the keys
+// do not depend on the chunks.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -19,9 +20,11 @@ namespace {
 
 using zormel::fuzz::Check;
 using zormel::screen::ExtendedKey;
+using zormel::screen::IsPaste;
 using zormel::screen::Key;
 using zormel::screen::KeyDecoder;
 using zormel::screen::KeySequence;
+using zormel::screen::PastedCharacters;
 using zormel::screen::ScanCode;
 
 // Key strings as terminfo gives them for xterm, with a few of rxvt's and the Linux console's.
@@ -74,6 +77,14 @@ bool IsKnownScanCode(unsigned char code) {
 }
 
 void CheckKey(const Key& key) {
+  if (IsPaste(key)) {
+    for (const char typed : PastedCharacters(key)) {
+      const auto code = static_cast<unsigned char>(typed);
+      Check(code == '\t' || code == '\r' || (code >= 0x20 && code != 0x7f),
+            "a paste holds characters that can be typed, Tab and Enter");
+    }
+    return;
+  }
   if (key.size() == 2) {
     Check(key[0] == '\0' && IsKnownScanCode(static_cast<unsigned char>(key[1])),
           "a two-character key is code 0 and the scan code of a PC key");
@@ -95,7 +106,7 @@ void Drain(KeyDecoder& decoder, KeyDecoder::Duration idle, std::size_t fed,
   }
 }
 
-constexpr KeyDecoder::Duration kLongIdle = std::chrono::seconds(1);
+constexpr KeyDecoder::Duration kLongIdle = KeyDecoder::kPasteDelay;
 
 }  // namespace
 

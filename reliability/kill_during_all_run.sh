@@ -55,7 +55,7 @@ classify_file() { # i what
     outcome=after
   fi
   if [[ -z $outcome ]]; then
-    report_broken "$2, m$i: left '$(cd "$dir" && ls -d m$i.* 2>/dev/null | tr '\n' ' ')'"
+    report_broken "$2, m$i: left '$(cd "$dir" && find . -maxdepth 1 -name "m$i.*" -printf '%f\n' | sort | tr '\n' ' ')'"
     outcome=broken
   fi
   outcomes[$outcome]=$((${outcomes[$outcome]:-0} + 1))
@@ -65,12 +65,13 @@ classify_file() { # i what
 classify_run() { # what
   local i extra
   for ((i = 0; i < files; i++)); do classify_file "$i" "$1"; done
-  extra=$(cd "$dir" && ls | grep -v -E '^m[0-9]+\.(mdf|wrk|###)$' | grep -v -x 'PELTOX.WRK' || true)
+  extra=$(cd "$dir" && find . -mindepth 1 -maxdepth 1 ! -name '.*' -printf '%f\n' | sort |
+    { grep -v -E '^m[0-9]+\.(mdf|wrk|###)$' | grep -v -x 'PELTOX.WRK' || true; })
   [[ -z $extra ]] || report_broken "$1: unexpected files: $extra"
 }
 
 run_all() { # pid_file
-  python3 "$reliability_dir/all_run.py" --pid-file "$1" "$dir" "$zormel"
+  python3 "$support_dir/all_run.py" --pid-file "$1" "$dir" "$zormel"
 }
 
 calibrate() {

@@ -6,6 +6,8 @@
 
 reliability_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root_dir=$(cd "$reliability_dir/.." && pwd)
+# The menu file generator, the rewrite in awk and the dialogue's driver, shared with bench/.
+support_dir=$root_dir/tests/support
 export LC_ALL=C
 
 quick=0
@@ -62,16 +64,17 @@ same() { [[ -f $2 ]] && cmp -s "$1" "$2"; }
 start_of_new_text() { # file
   local size
   size=$(stat -c %s "$1")
+  # shellcheck disable=SC2154  # new_text is set by the script that sources this one
   ((size <= $(stat -c %s "$new_text"))) && cmp -s -n "$size" "$new_text" "$1"
 }
 
 # The rewrite as written by hand in awk: the independent oracle for what the program must write.
 expected_rewrite() { # source target
-  awk -f "$root_dir/bench/rewrite.awk" "$1" >"$2"
+  awk -f "$support_dir/rewrite.awk" "$1" >"$2"
 }
 
 make_menu_file() { # mib seed target
-  python3 "$root_dir/bench/make_menu_file.py" -s "$1" --seed "$2" "$3" 2>/dev/null
+  python3 "$support_dir/make_menu_file.py" -s "$1" --seed "$2" "$3" 2>/dev/null
 }
 
 finish() { # what survived

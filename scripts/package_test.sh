@@ -27,8 +27,10 @@ fail() {
 depends=$(dpkg-deb --field "$package" Depends)
 [[ $depends == *libtinfo6* && $depends == *libc6* ]] || fail "dependencies not computed: '$depends'"
 contents=$(dpkg-deb --contents "$package")
+completion_files=(/usr/share/bash-completion/completions/zormel
+  /usr/share/zsh/vendor-completions/_zormel /usr/share/fish/vendor_completions.d/zormel.fish)
 for path in /usr/bin/zormel /usr/share/man/man1/zormel.1.gz /usr/share/doc/zormel/copyright \
-  /usr/share/doc/zormel/changelog.gz; do
+  /usr/share/doc/zormel/changelog.gz "${completion_files[@]}"; do
   grep -q " \.$path\$" <<<"$contents" || fail "no $path in the package"
 done
 # The copyright file carries LICENSE's text, in the indented form of a machine-readable one.
@@ -92,6 +94,19 @@ cmp -s build/release/copyright /usr/share/doc/zormel/copyright || fail "the inst
 [ "$(dpkg-parsechangelog -l /usr/share/doc/zormel/changelog.gz -S Version)" = "$version" ] ||
   fail "the installed changelog's latest entry is not version $version"
 
+# Each shell finds the installed completion by itself: bash-completion loads it when zormel is
+# first completed, zsh's compinit binds it, fish completes from it.
+bash_binding=$(bash --norc --noprofile -c 'source /usr/share/bash-completion/bash_completion
+  __load_completion zormel && complete -p zormel')
+[ "$bash_binding" = "complete -F _zormel zormel" ] || fail "bash-completion loads '$bash_binding'"
+# shellcheck disable=SC2016 # zsh expands its own $_comps
+zsh_binding=$(HOME=$scratch zsh -f -c 'autoload -Uz compinit && compinit -u -D
+  print -r -- $_comps[zormel]')
+[ "$zsh_binding" = _zormel ] || fail "zsh's compinit binds '$zsh_binding' to zormel"
+fish_offers=$(HOME=$scratch fish -c 'complete -C "zormel --ch"' | cut -f 1)
+[ "$fish_offers" = --check ] || fail "fish completes 'zormel --ch' as '$fish_offers'"
+echo "bash, zsh and fish complete zormel from the installed files"
+
 # The installed program rewrites the sample as the built one does and keeps the original.
 mkdir "$scratch/installed" "$scratch/built"
 cp examples/OFFICE.MDF "$scratch/installed/"
@@ -108,5 +123,8 @@ dpkg -r zormel >/dev/null
 [ ! -e /usr/bin/zormel ] || fail "/usr/bin/zormel is still there"
 [ ! -e /usr/share/man/man1/zormel.1.gz ] || fail "the manual page is still there"
 [ ! -e /usr/share/doc/zormel ] || fail "/usr/share/doc/zormel is still there"
+for path in "${completion_files[@]}"; do
+  [ ! -e "$path" ] || fail "$path is still there"
+done
 if man -w zormel >/dev/null 2>&1; then fail "man still finds zormel"; fi
 echo "package test passed"

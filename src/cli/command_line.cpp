@@ -19,22 +19,26 @@ const std::string_view kHelpText =
     "its untouched text as NAME.###.\n"
     "\n"
     "Without a NAME, zormel opens its full-screen dialogue. Each NAME is rewritten\n"
-    "in turn without any dialogue; NAME or NAME.MDF, in any case, means the file\n"
-    "of that name in the current directory however it is spelt there.\n"
+    "in turn without any dialogue; NAME or NAME.MDF means the file spelt so, else\n"
+    "the one file of that name in any case. Put -- before a glob of names.\n"
     "\n"
-    "  -c, --check    write nothing; list each file that a rewrite would change\n"
+    "  -c, --check    write nothing; list each file that is not tidy, and every\n"
+    "                 line that would stop a rewrite as FILE:LINE: words\n"
     "  -d, --diff     write nothing; show what a rewrite would change, as a unified\n"
     "                 diff that patch --binary applies\n"
+    "      --color[=WHEN]\n"
+    "                 colour the diff: always, never or auto (the default: on a\n"
+    "                 terminal, unless NO_COLOR is set); trailing blanks in red\n"
     "  -a, --all      rewrite every menu file of the current directory\n"
     "  -              rewrite standard input to standard output\n"
     "  -h, --help     show this text and exit\n"
     "      --version  show the version and exit\n"
     "  --             end of the options: a NAME after it may begin with '-'\n"
     "\n"
-    "Exit status: 0 done, and for --check and --diff no file would change;\n"
-    "1 a file could not be rewritten, or for --check and --diff some file would\n"
-    "change; 2 a wrong command line, or for --check and --diff a file could not be\n"
-    "checked; 130 ended by Ctrl+C.\n";
+    "Exit status: 0 done, for --check every file tidy, for --diff no file would\n"
+    "change; 1 a file could not be rewritten, for --check some file not tidy, for\n"
+    "--diff some file would change; 2 a wrong command line, or for --check and\n"
+    "--diff a file could not be checked; 130 ended by Ctrl+C.\n";
 
 const std::string_view kUsageLine =
     "Usage: zormel [-c|-d] [NAME]... | zormel -a | zormel -\n"
@@ -42,7 +46,7 @@ const std::string_view kUsageLine =
 
 namespace {
 
-enum LongOnly : int { kVersionOption = 256 };
+enum LongOnly : int { kVersionOption = 256, kColorOption };
 
 constexpr option kOptions[] = {
     {"check", no_argument, nullptr, 'c'},
@@ -50,6 +54,7 @@ constexpr option kOptions[] = {
     {"all", no_argument, nullptr, 'a'},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersionOption},
+    {"color", optional_argument, nullptr, kColorOption},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -71,6 +76,31 @@ bool IsLongOption(const std::string& dashed) {
          std::any_of(std::begin(kOptions), std::end(kOptions) - 1, [name](const option& known) {
            return std::string_view(known.name).starts_with(name);
          });
+}
+
+// The WHEN of --color; nothing for a word it does not know. Alone, --color is auto, as in diff.
+std::optional<ColourWhen> ColourWhenOf(const char* when) {
+  if (when == nullptr) return ColourWhen::kAuto;
+  const std::string_view word = when;
+  if (word == "auto") return ColourWhen::kAuto;
+  if (word == "always") return ColourWhen::kAlways;
+  if (word == "never") return ColourWhen::kNever;
+  return std::nullopt;
+}
+
+// What is wrong with the option getopt_long has just refused. It sets optopt to the letter of
+// a short option, to 0 for a long option it does not know, and to the code of a long option
+// given a value; only after a long option is the refused argument the one before optind, since
+// a short one may stand in the middle of a group (-Bx), which optind has not passed yet.
+std::string WrongOption(const std::string& last_passed) {
+  const bool known_code = std::any_of(std::begin(kOptions), std::end(kOptions) - 1,
+                                      [](const option& known) { return known.val == optopt; });
+  if (optopt != 0 && !known_code) {
+    return "unknown option '-" + std::string(1, static_cast<char>(optopt)) + "'";
+  }
+  const std::string name = last_passed.substr(0, last_passed.find('='));
+  if (name != last_passed && IsLongOption(name)) return "option '" + name + "' takes no value";
+  return "unknown option '" + name + "'";
 }
 
 bool IsBlank(const std::string& name) {
@@ -107,6 +137,7 @@ std::variant<CommandLine, UsageError> ParseCommandLine(int argc, char** argv) {
   CommandLine line;
   bool help = false;
   bool version = false;
+  bool colour_given = false;
   int mode_option = 0;
   // Zero, not one: glibc then starts over, so that the command line can be parsed again.
   optind = 0;
@@ -121,6 +152,16 @@ std::variant<CommandLine, UsageError> ParseCommandLine(int argc, char** argv) {
       case kVersionOption:
         version = true;
         break;
+      case kColorOption: {
+        const auto when = ColourWhenOf(optarg);
+        if (!when) {
+          return UsageError{"invalid argument '" + std::string(optarg) +
+                            "' for '--color' (always, never or auto)"};
+        }
+        line.colour = *when;
+        colour_given = true;
+        break;
+      }
       case 'c':
       case 'd':
       case 'a':
@@ -131,21 +172,13 @@ std::variant<CommandLine, UsageError> ParseCommandLine(int argc, char** argv) {
         mode_option = code;
         line.action = code == 'c' ? Action::kCheck : code == 'd' ? Action::kDiff : Action::kAll;
         break;
-      default: {
-        const std::string given = argv[optind - 1];
-        if (given.starts_with("--")) {
-          const std::string name = given.substr(0, given.find('='));
-          if (name != given && IsLongOption(name)) {
-            return UsageError{"option '" + name + "' takes no value"};
-          }
-          return UsageError{"unknown option '" + name + "'"};
-        }
-        return UsageError{"unknown option '-" + std::string(1, static_cast<char>(optopt)) + "'"};
-      }
+      default:
+        return UsageError{WrongOption(argv[optind - 1])};
     }
   }
   if (help) return CommandLine{Action::kHelp, {}};
   if (version) return CommandLine{Action::kVersion, {}};
+  if (colour_given && line.action != Action::kDiff) return UsageError{"--color goes with --diff"};
   line.names.assign(argv + optind, argv + argc);
   if (auto misfit = NamesMisfit(line, mode_option)) return UsageError{std::move(*misfit)};
   if (line.action == Action::kRewrite && line.names.size() == 1 && line.names[0] == "-") {

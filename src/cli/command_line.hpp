@@ -19,10 +19,18 @@ enum class Action {
   kVersion,
 };
 
+// When --diff colours its output (--color=WHEN).
+enum class ColourWhen {
+  kAuto,  // on a terminal, unless NO_COLOR is set to something
+  kAlways,
+  kNever,
+};
+
 struct CommandLine {
   Action action = Action::kRewrite;
   // The menu names, one an argument, as given; "-" is standard input.
   std::vector<std::string> names;
+  ColourWhen colour = ColourWhen::kAuto;
 };
 
 // What was wrong with the command line, in one line without the program's name.

@@ -39,6 +39,8 @@ ProgramOutcome RunProgram(std::span<const std::string_view> arguments, run::RunO
   rewrite::textfile::UniqueFd tty;
   rewrite::textfile::DirectoryCalls directory_calls;
   rewrite::textfile::Channels channels(directory_calls);
+  // A look's work file is read once and removed: waiting for the disk would gain nothing.
+  if (options.work_directory) channels.set_written_files(rewrite::textfile::Durability::kThrowaway);
   const bool attended = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
   const char* comspec = std::getenv("COMSPEC");
   run::Program program(

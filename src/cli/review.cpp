@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -16,12 +17,13 @@
 #include <vector>
 
 #include "cli/blocks.hpp"
+#include "cli/diff_header.hpp"
+#include "cli/looked_at_file.hpp"
 #include "cli/private_directory.hpp"
 #include "cli/program_run.hpp"
 #include "cli/unified_diff.hpp"
 #include "rewrite/textfile/failure.hpp"
 #include "rewrite/textfile/file_identity.hpp"
-#include "rewrite/textfile/name_resolver.hpp"
 #include "rewrite/textfile/unique_fd.hpp"
 
 namespace zormel::cli {
@@ -32,6 +34,8 @@ using rewrite::textfile::UniqueFd;
 constexpr std::string_view kStandardInput = "-";
 // The copy of standard input; ".MDF", so that its work file is named from it as any other's.
 constexpr std::string_view kInputCopyName = "INPUT.MDF";
+// Where --diff keeps a hunk too large for memory until its header is written.
+constexpr std::string_view kHunkSpoolName = "HUNKS";
 
 UniqueFd OpenOrThrow(const std::filesystem::path& path, int flags) {
   UniqueFd fd(::open(path.c_str(), flags | O_CLOEXEC, 0600));
@@ -50,10 +54,14 @@ std::filesystem::path CopyStandardInput(const PrivateDirectory& directory) {
 struct Rewritten {
   std::filesystem::path menu_file;
   std::filesystem::path work_file;
-  // The name the look shows: the menu file as it is spelt on disk, "-" for standard input.
+  // The name the look shows: the menu file as it is spelt on disk, in the directory as the user
+  // wrote it and a link as the link's own name; "-" for standard input.
   std::string shown_name;
   // The menu file as the rewrite found it.
   rewrite::textfile::FileStamp read;
+  // The copy of standard input in the private directory, which no other program changes; its
+  // stamps change as the directory is removed.
+  bool private_copy = false;
 };
 
 // The menu file is no longer the one the rewrite read: judging it would judge two versions as
@@ -65,13 +73,16 @@ struct ChangedDuringLook {};
 class ReadMenuFile {
  public:
   explicit ReadMenuFile(const Rewritten& files)
-      : fd_(OpenOrThrow(files.menu_file, O_RDONLY)), read_(files.read) {
+      : fd_(OpenOrThrow(files.menu_file, O_RDONLY)),
+        read_(files.read),
+        private_copy_(files.private_copy) {
     CheckUnchanged();
   }
 
   int fd() const { return fd_.get(); }
   // After the look has read it: it did not change meanwhile either.
   void CheckUnchanged() const {
+    if (private_copy_) return;
     struct stat status {};
     if (::fstat(fd_.get(), &status) != 0 || rewrite::textfile::FileStamp::Of(status) != read_) {
       throw ChangedDuringLook{};
@@ -81,6 +92,7 @@ class ReadMenuFile {
  private:
   UniqueFd fd_;
   rewrite::textfile::FileStamp read_;
+  bool private_copy_;
 };
 
 // Steps 95 to 140 for the name, the work file in the private directory. The verdict instead
@@ -105,42 +117,24 @@ std::variant<Rewritten, Verdict> Rewrite(const std::string& name,
   }
   const rewrite::textfile::FileStamp read = *outcome.menu_file_read;
   if (from_input) {
-    return Rewritten{input_copy, outcome.work_name, std::string(kStandardInput), read};
+    return Rewritten{input_copy, outcome.work_name, std::string(kStandardInput), read, true};
   }
   // The same name finds the file the run has just read, unless it changed meanwhile, which the
   // look's stamps tell.
   try {
-    // A link stands for the file it points to, which is the file the run read.
-    const auto located = rewrite::textfile::NameResolver().LocateMenuFile(outcome.file_name);
-    const std::filesystem::path menu_file = located.entry.value_or(located.new_path);
-    return Rewritten{menu_file, outcome.work_name, menu_file.string(), read};
+    LookedAtFile looked_at = FindLookedAtFile(outcome.file_name);
+    return Rewritten{std::move(looked_at.menu_file), outcome.work_name,
+                     std::move(looked_at.shown_name), read};
   } catch (const rewrite::textfile::Failure& failure) {
     std::cerr << "zormel: " << outcome.file_name << ": " << failure.what() << '\n';
     return Verdict::kNotChecked;
   }
 }
 
-std::string ReadWhole(int fd, const std::filesystem::path& path) {
-  std::string text;
-  std::array<char, kBlockSize> block;
-  while (const std::size_t count = ReadBlock(fd, block.data(), block.size(), path.string())) {
-    text.append(block.data(), count);
-  }
-  return text;
-}
-
-bool SameBytes(int fd_a, const std::filesystem::path& a, const std::filesystem::path& b) {
-  const UniqueFd fd_b = OpenOrThrow(b, O_RDONLY);
-  std::array<char, kBlockSize> block_a, block_b;
-  for (;;) {
-    const std::size_t count = ReadBlock(fd_a, block_a.data(), block_a.size(), a.string());
-    if (ReadBlock(fd_b.get(), block_b.data(), block_b.size(), b.string()) != count ||
-        !std::equal(block_a.begin(), block_a.begin() + static_cast<std::ptrdiff_t>(count),
-                    block_b.begin())) {
-      return false;
-    }
-    if (count == 0) return true;
-  }
+timespec ModifiedTime(int fd) {
+  struct stat status {};
+  ::fstat(fd, &status);
+  return status.st_mtim;
 }
 
 // Rewrites the name in a private directory of its own and hands the result to the look, which
@@ -148,43 +142,43 @@ bool SameBytes(int fd_a, const std::filesystem::path& a, const std::filesystem::
 // directory first (see PrivateDirectory::Remove).
 template <typename Look>
 Verdict Review(const std::string& name, Look&& look) {
-  const PrivateDirectory directory;
-  const auto rewritten = Rewrite(name, directory);
-  if (const auto* verdict = std::get_if<Verdict>(&rewritten)) return *verdict;
-  const auto& files = std::get<Rewritten>(rewritten);
   try {
-    return look(files, directory) ? Verdict::kChanged : Verdict::kUnchanged;
-  } catch (const ChangedDuringLook&) {
-    std::cerr << "zormel: " << files.shown_name
-              << ": changed by another program while it was looked at; not checked\n";
+    const PrivateDirectory directory;
+    const auto rewritten = Rewrite(name, directory);
+    if (const auto* verdict = std::get_if<Verdict>(&rewritten)) return *verdict;
+    const auto& files = std::get<Rewritten>(rewritten);
+    try {
+      return look(files, directory) ? Verdict::kChanged : Verdict::kUnchanged;
+    } catch (const ChangedDuringLook&) {
+      std::cerr << "zormel: " << files.shown_name
+                << ": changed by another program while it was looked at; not checked\n";
+      return Verdict::kNotChecked;
+    }
+  } catch (const std::bad_alloc&) {
+    // Memory runs out for this name only; the next may need less.
+    std::cerr << "zormel: " << name << ": out of memory; not checked\n";
     return Verdict::kNotChecked;
   }
 }
 
 }  // namespace
 
-Verdict Check(const std::string& name) {
-  return Review(name, [](const Rewritten& files, const PrivateDirectory&) {
-    const ReadMenuFile menu_file(files);
-    const bool same = SameBytes(menu_file.fd(), files.menu_file, files.work_file);
-    menu_file.CheckUnchanged();
-    if (same) return false;
-    WriteToStandardOutput(files.shown_name + "\n");
-    return true;
-  });
-}
-
 Verdict Diff(const std::string& name, bool colour) {
   return Review(name, [colour](const Rewritten& files, const PrivateDirectory& directory) {
-    const std::string rewritten =
-        ReadWhole(OpenOrThrow(files.work_file, O_RDONLY).get(), files.work_file);
-    directory.Remove();
+    // All open before the directory goes, which may hold the copy of standard input.
+    const UniqueFd rewritten = OpenOrThrow(files.work_file, O_RDONLY);
     const ReadMenuFile menu_file(files);
-    const std::string original = ReadWhole(menu_file.fd(), files.menu_file);
+    const std::filesystem::path spool_file = directory.path() / kHunkSpoolName;
+    const UniqueFd spool_fd = OpenOrThrow(spool_file, O_RDWR | O_CREAT | O_EXCL);
+    directory.Remove();
+    HunkSpool spool(spool_fd.get(), spool_file.string());
+    const DiffSide before{menu_file.fd(), files.menu_file.string(),
+                          HeaderLabel(files.shown_name, ModifiedTime(menu_file.fd()))};
+    const DiffSide after{rewritten.get(), files.work_file.string(),
+                         HeaderLabel(files.shown_name, ModifiedTime(rewritten.get()))};
+    const bool changed = WriteUnifiedDiff(before, after, spool, colour, STDOUT_FILENO);
     menu_file.CheckUnchanged();
-    const std::string diff = UnifiedDiff(files.shown_name, original, rewritten, colour);
-    WriteToStandardOutput(diff);
-    return !diff.empty();
+    return changed;
   });
 }
 

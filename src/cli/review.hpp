@@ -3,8 +3,8 @@
 #include <string>
 
 // The looks at a rewrite that write nothing beside the menu file: the real steps of a rewrite up
-// to the work file, with the work file in a private directory, and then a comparison, a diff or
-// the rewritten text on standard output in place of the replacement.
+// to the work file, with the work file in a private directory, and then a diff or the rewritten
+// text on standard output in place of the replacement.
 namespace zormel::cli {
 
 enum class Verdict {
@@ -16,8 +16,7 @@ enum class Verdict {
 
 // Each works in a private directory of its own (see PrivateDirectory), gone again at its end.
 // "-" names standard input, which is copied there first, so that both passes can read it and
-// memory stays small whatever its size. Check prints the name of a file that would change.
-Verdict Check(const std::string& name);
+// memory stays small whatever its size.
 // Writes the unified diff to standard output; colours when `colour`.
 Verdict Diff(const std::string& name, bool colour);
 // Writes the rewritten text of standard input to standard output, nothing at all when the

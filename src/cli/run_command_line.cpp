@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/blocks.hpp"
+#include "cli/check.hpp"
 #include "cli/command_line.hpp"
 #include "cli/program_run.hpp"
 #include "cli/review.hpp"
@@ -39,8 +40,9 @@ int Rewrite(const std::vector<std::string>& names) {
   return exit_code;
 }
 
-// Colours for a terminal only, and never when the user has asked for none.
-bool DiffInColour() {
+// Colours as asked; by default for a terminal only, and never when the user has asked for none.
+bool DiffInColour(ColourWhen when) {
+  if (when != ColourWhen::kAuto) return when == ColourWhen::kAlways;
   const char* no_color = std::getenv("NO_COLOR");
   return ::isatty(STDOUT_FILENO) && (no_color == nullptr || no_color[0] == '\0');
 }
@@ -56,7 +58,7 @@ int Review(const CommandLine& line) {
         return run::kExitNormal;
     }
   }
-  const bool colour = DiffInColour();
+  const bool colour = DiffInColour(line.colour);
   int exit_code = run::kExitNormal;
   for (const std::string& name : line.names) {
     const Verdict verdict = line.action == Action::kCheck ? Check(name) : Diff(name, colour);

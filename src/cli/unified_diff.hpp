@@ -1,16 +1,29 @@
 #pragma once
 
 #include <string>
-#include <string_view>
+
+#include "cli/hunk_spool.hpp"
 
 namespace zormel::cli {
 
-// A unified diff of the text `before` against `after`, both under `name` in its headers, with
-// three lines of context; empty when the two are the same. Lines are split after each line feed
-// only, as patch splits them, so that carriage returns stay inside their lines and
-// `patch --binary` turns `before` into `after` byte for byte. With `colour`, the headers, hunk
-// lines, removed and added lines are marked with ANSI colours for a terminal.
-std::string UnifiedDiff(std::string_view name, std::string_view before, std::string_view after,
-                        bool colour);
+// One file of a diff.
+struct DiffSide {
+  // Open for reading; read by positioned reads, its offset left as it is.
+  int fd;
+  // Names the file in the std::system_error of a failed read.
+  std::string what;
+  // Its header line's text (see HeaderLabel).
+  std::string label;
+};
+
+// Writes what the rewrite changes in the menu file to `out_fd`, as `diff -u` writes it: lines
+// split after each line feed, as patch splits them, so that CRs stay inside their lines and
+// `patch --binary` turns the menu file into the rewrite byte for byte; hunks with three lines of
+// context. Nothing when the two are the same. One walk over both files (see LinePairing), each
+// hunk kept in `spool` until its end; memory stays small whatever their size. Colours for a
+// terminal when `colour` (see DiffOutput). Returns whether they differ; throws
+// std::system_error for a failed read or write.
+bool WriteUnifiedDiff(const DiffSide& menu_file, const DiffSide& rewrite, HunkSpool& spool,
+                      bool colour, int out_fd);
 
 }  // namespace zormel::cli

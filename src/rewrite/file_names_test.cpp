@@ -27,7 +27,9 @@ TEST(DeriveFileNames, WorkAndBackupNamesFollowTheMenuFile) {
       {"A.MDF\\B.MDF/Y.MDF", "A.MDF\\B.MDF/Y.MDF", "A.MDF\\B.MDF/Y.WRK", "A.MDF\\B.MDF/Y.###"},
       {"A.MDF/B.MDFX", "A.MDF/B.MDFX", "A.MDF/B.WRK", "A.MDF/B.###"},
       {"A.MDF/", "A.MDF/.MDF", "A.MDF/.WRK", "A.MDF/.###"},
-      {"menu.mdf", "menu.mdf.MDF", "menu.mdf.WRK", "menu.mdf.###"},
+      // A Linux spelling from the command line: the work file follows the extension's case.
+      {"menu.mdf", "menu.mdf", "menu.wrk", "menu.###"},
+      {"a+b/Office.Mdf", "a+b/Office.Mdf", "a+b/Office.Wrk", "a+b/Office.###"},
   };
   for (const auto& c : cases) {
     std::string file = c.given, work, backup;
@@ -36,6 +38,21 @@ TEST(DeriveFileNames, WorkAndBackupNamesFollowTheMenuFile) {
     EXPECT_EQ(work, c.work) << c.given;
     EXPECT_EQ(backup, c.backup) << c.given;
   }
+}
+
+TEST(DosFileName, OnlyTheFileNameIsUpperCased) {
+  struct Case {
+    std::string given, dos;
+  };
+  const Case cases[] = {
+      {"menu", "MENU"},
+      {"a+b/office", "a+b/OFFICE"},
+      {"Menus.d\\x.mdf", "Menus.d\\X.MDF"},
+      {"/srv/Menus/", "/srv/Menus/"},
+      // Only ASCII letters change.
+      {"\xc3\xa9t\xc3\xa9/\xc3\xa9t\xc3\xa9", "\xc3\xa9t\xc3\xa9/\xc3\xa9T\xc3\xa9"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DosFileName(c.given), c.dos) << c.given;
 }
 
 TEST(DeriveFileNames, ANameAtTheLongestTextCannotGrow) {

@@ -13,7 +13,6 @@ namespace zormel::rewrite {
 
 using textfile::Blanks;
 using textfile::CopyShort;
-using textfile::LeftPart;
 
 namespace {
 
@@ -34,15 +33,7 @@ void FillWithBlanks(char* out, std::size_t n) {
 
 }  // namespace
 
-void MenuLineForm::Make(char* out) const {
-  CopyShort(out, kind.data(), kind.size());
-  FillWithBlanks(out + kind.size(), field);
-  CopyShort(out + kind.size() + text_at, text.data(), text.size());
-}
-
-MenuLineForm FormOfMenuLine(std::string_view kind, std::string_view text, int width, int mode,
-                            int limit) {
-  const int length = static_cast<int>(text.size());
+FieldLayout LayoutOf(int length, int width, int mode, int limit) {
   if (mode == kBlockMode) {
     // The field is the text joined to `width` blanks, then cut to `width`; the join has the
     // runtime's limit on the length of a text.
@@ -51,9 +42,9 @@ MenuLineForm FormOfMenuLine(std::string_view kind, std::string_view text, int wi
       throw textfile::Failure(textfile::ErrorNumber::kIllegalFunctionCall);
     }
     const std::size_t fill = Blanks(width - std::min(length, std::max(width, 0))).size();
-    const std::string_view field_text = LeftPart(text, width);
+    const auto shown = static_cast<std::size_t>(std::min(length, std::max(width, 0)));
     const std::size_t outer = width + 2 <= limit ? 1 : 0;
-    return {kind, field_text, outer + field_text.size() + fill + outer, outer};
+    return {outer, shown, fill + outer};
   }
   // The blanks of a negative count fail, as the runtime's did; refused before the subtraction,
   // which could overflow for a width far below zero.
@@ -62,7 +53,19 @@ MenuLineForm FormOfMenuLine(std::string_view kind, std::string_view text, int wi
   // Made for their failures: a run longer than the longest text fails as the runtime's did.
   const std::size_t left = Blanks(HalfRoundedToEven(d)).size();
   const std::size_t right = Blanks(d - HalfRoundedToEven(d)).size();
-  return {kind, text, left + text.size() + right, left};
+  return {left, static_cast<std::size_t>(length), right};
+}
+
+void MenuLineForm::Make(char* out) const {
+  CopyShort(out, kind.data(), kind.size());
+  FillWithBlanks(out + kind.size(), layout.size());
+  CopyShort(out + kind.size() + layout.before, text.data(), text.size());
+}
+
+MenuLineForm FormOfMenuLine(std::string_view kind, std::string_view text, int width, int mode,
+                            int limit) {
+  const FieldLayout layout = LayoutOf(static_cast<int>(text.size()), width, mode, limit);
+  return {kind, text.substr(0, layout.shown), layout};
 }
 
 }  // namespace zormel::rewrite

@@ -8,15 +8,25 @@ namespace zormel::rewrite {
 inline constexpr int kBlockMode = 1;
 inline constexpr int kCentreMode = 0;
 
-// The form of one title, explanation or selection line: the kind character, then a field of
-// blanks with the text laid on it.
+// Where FormatMenuLine puts the text in the line after the kind character: `before` blanks, the
+// first `shown` characters of the text, `after` blanks. The errors of FormatMenuLine's arguments.
+struct FieldLayout {
+  std::size_t before = 0;
+  std::size_t shown = 0;
+  std::size_t after = 0;
+
+  std::size_t size() const { return before + shown + after; }
+};
+FieldLayout LayoutOf(int length, int width, int mode, int limit);
+
+// The form of one title, explanation or selection line: the kind character, then the field the
+// layout gives, `text` being the part of the text shown.
 struct MenuLineForm {
   std::string_view kind;
   std::string_view text;
-  std::size_t field = 0;
-  std::size_t text_at = 0;
+  FieldLayout layout;
 
-  std::size_t length() const { return kind.size() + field; }
+  std::size_t length() const { return kind.size() + layout.size(); }
   // Writes the line's length() bytes at out, and may write up to textfile::kLineSlack blanks
   // behind them.
   void Make(char* out) const;

@@ -32,9 +32,7 @@ bool MeasureLine(std::string_view line, MenuTable& menus) {
       }
       return true;
     case '*': {
-      // Blanks between the "*" and the first word count here; pass 2 drops them, so no text
-      // before the first "#" line is ever longer than its menu's width.
-      const auto n = static_cast<std::int16_t>(RemoveTrailingBlanks(line).size() - 1);
+      const auto n = static_cast<std::int16_t>(MeasuredWidth(line));
       std::int16_t& width = menus.MenuWidth[static_cast<std::size_t>(menus.pass1_MenuIndex)];
       width = std::max(width, n);
       return true;
@@ -42,6 +40,12 @@ bool MeasureLine(std::string_view line, MenuTable& menus) {
     default:
       return true;
   }
+}
+
+int MeasuredWidth(std::string_view selection_line) {
+  // Pass 2 drops the leading blanks, so no text before the first "#" line is ever longer than
+  // its menu's width.
+  return static_cast<int>(RemoveTrailingBlanks(selection_line).size()) - 1;
 }
 
 bool FormatCallFor(std::string_view line, const MenuTable& menus, int& menu_index,

@@ -14,6 +14,10 @@ namespace zormel::rewrite {
 // line that begins with "#", which ends pass 1.
 bool MeasureLine(std::string_view line, MenuTable& menus);
 
+// What pass 1 measures a selection line as: its length after the "*" without its trailing
+// blanks; blanks between the "*" and the first word count.
+int MeasuredWidth(std::string_view selection_line);
+
 // FormatMenuLine's arguments for a title, explanation or selection; nothing for a line that is
 // copied.
 struct FormatCall {

@@ -8,6 +8,12 @@ void ReplaceMenuFile(const std::string& file_name, const std::string& work_name,
                      const std::string& backup_name, textfile::Channels& channels) {
   channels.OpenForReading(backup_name, kReadChannel);
   channels.CloseChannels({kReadChannel});
+  // A text given back byte for byte is left as it stands, under its own inode and date: nothing
+  // for rsync, make or a backup program to take for a change.
+  if (channels.HoldSameBytes(work_name, file_name)) {
+    channels.DeleteFiles(work_name);
+    return;
+  }
   channels.ReplaceFile(work_name, file_name);
 }
 

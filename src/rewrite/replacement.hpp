@@ -8,7 +8,8 @@ namespace zormel::rewrite {
 
 // Puts the work file in the menu file's place once a backup exists: probes the backup (opens
 // and closes it, so its text and date stay), then replaces the menu file by the work file in one
-// rename, refused as a delete of the menu file would be (75 when it is read-only). Raises the
+// rename, refused as a delete of the menu file would be (75 when it is read-only); a work file
+// that holds the menu file's very bytes is deleted instead, and the menu file stays. Raises the
 // probe's failure when there is no backup yet (53), and every other failure of the operations;
 // the caller then makes the first backup.
 void ReplaceMenuFile(const std::string& file_name, const std::string& work_name,

@@ -84,6 +84,15 @@ TEST_F(AllRunTest, RewritesEveryMenuFileAndEndsWithoutReturningToThePrompt) {
   EXPECT_TRUE(AllAttributes(last_frame(), 10, 18, 39, attr::kYellowOnRed));
 }
 
+TEST_F(AllRunTest, ProgressLineShowsANonAsciiNameAsItsCharacters) {
+  dir_.Write("\xC3\xA9t\xC3\xA9.mdf", testing::kSmallMenu);
+  ChooseAll();
+  ASSERT_EQ(Run(), kExitNormal);
+
+  EXPECT_EQ(dir_.Read("\xC3\xA9t\xC3\xA9.mdf"), testing::kSmallMenuRewritten);
+  EXPECT_EQ(ProgressLine(last_frame()), ExpectedProgressLine("\x82t\x82"));
+}
+
 TEST_F(AllRunTest, WorksFromTheLastListedToTheFirstAndGoesOnAfterOneThatCannotBeOpened) {
   dir_.Write("a.mdf", testing::kSmallMenu);
   dir_.Write("c.mdf", testing::kSmallMenu);
@@ -108,6 +117,31 @@ TEST_F(AllRunTest, WorksFromTheLastListedToTheFirstAndGoesOnAfterOneThatCannotBe
   EXPECT_EQ(done_at_box, std::vector<std::string>{"C"});
   EXPECT_EQ(dir_.Read("a.mdf"), testing::kSmallMenuRewritten);
   EXPECT_EQ(terminal_.beeps(), 1);
+}
+
+// Linux names on the progress line: UTF-8 shown by its characters, not by the glyphs of its
+// bytes, and a long one cut to end at the box's frame.
+TEST_F(AllRunTest, TheProgressLineShowsAnyNameReadablyInsideTheBox) {
+  const std::string long_stem = "a_menu_with_a_long_name_indeed";
+  const std::string comspec =
+      InterpreterListing({long_stem, "caf\xC3\xA9\xE2\x82\xAC", "bad\xFF\x07x"});
+  ChooseAll();
+  ASSERT_EQ(Run(comspec), kExitNormal);
+
+  std::vector<std::string> names_shown;
+  for (const CellScreen& frame : terminal_.frames()) {
+    // Each name fails to open; its box comes while its progress line is up. The long name
+    // does not fit in the box and goes on below, so the box is told by its fixed text.
+    if (RowText(frame, 20, 32, 53) != " <Error>  Cannot find ") continue;
+    const std::string line = ProgressLine(frame);
+    names_shown.push_back(line.substr(22, line.find_last_not_of(' ') - 21));
+    // The frame of the prompt box stays whole beside it.
+    EXPECT_EQ(RowText(frame, 10, 64, 64), "\xB3");
+  }
+  // The euro sign has no glyph on the PC, nor have the bytes that are no UTF-8; the bell
+  // would ring rather than show.
+  EXPECT_EQ(names_shown,
+            (std::vector<std::string>{"bad??x", "caf\x82?", "a_menu_with_a_long_na..."}));
 }
 
 TEST_F(AllRunTest, MoreThan64MenuFilesAreAllRewritten) {

@@ -272,7 +272,7 @@ RunResult RunProgram(RunKind kind) {
       .open_terminal = [&owned] { return std::unique_ptr<screen::Terminal>(std::move(owned)); },
   });
   const std::vector<std::string_view> arguments = kind == RunKind::kCommandLine
-                                                      ? std::vector<std::string_view>{"menu"}
+                                                      ? std::vector<std::string_view>{"MENU"}
                                                       : std::vector<std::string_view>{};
   // Every run must end: one that hangs is killed, and the test with it.
   ::alarm(60);

@@ -83,6 +83,30 @@ TEST_F(SelectiveRunTest, LowerCaseNameWithItsExtensionFindsTheFileInAnyCase) {
   EXPECT_EQ(terminal_.beeps(), 0);  // no not-found box
 }
 
+// Typed names keep the DOS rule, and a non-ASCII name is matched as on the command line: by
+// the bytes of its UTF-8, only ASCII letters in either case.
+TEST_F(SelectiveRunTest, TypedNamesAreDosNamesAndNonAsciiOnesMatchTheirUtf8Spelling) {
+  const std::string e_acute = "\xc3\xa9";
+  dir_.Write("MENU.MDF", testing::kSmallMenu);
+  dir_.Write("menu.mdf", testing::kSmallMenu);
+  dir_.Write(e_acute + "t" + e_acute + ".mdf", testing::kSmallMenu);
+  dir_.Write("\xc3\x89T\xc3\x89.MDF", testing::kSmallMenu);
+  ChooseSelective();
+  for (const std::string& typed : {std::string("menu.mdf"), std::string("\xc3\xa9T\xc3\xa9")}) {
+    terminal_.TypeBytes(typed);
+    terminal_.Type(kEnter);
+  }
+  terminal_.Type(kEsc);
+  ASSERT_EQ(Run(), kExitNormal);
+
+  EXPECT_EQ(dir_.Read("MENU.MDF"), testing::kSmallMenuRewritten);
+  EXPECT_EQ(dir_.Read("menu.mdf"), testing::kSmallMenu);
+  EXPECT_EQ(dir_.Read(e_acute + "t" + e_acute + ".mdf"), testing::kSmallMenuRewritten);
+  EXPECT_EQ(dir_.Read(e_acute + "t" + e_acute + ".###"), testing::kSmallMenu);
+  EXPECT_EQ(dir_.Read("\xc3\x89T\xc3\x89.MDF"), testing::kSmallMenu);
+  EXPECT_EQ(terminal_.beeps(), 0);  // no not-found box
+}
+
 TEST_F(SelectiveRunTest, EnterOnAnEmptyFieldGoesBackToTheMainPrompt) {
   ChooseSelective();
   terminal_.Type(kEnter);

@@ -48,7 +48,13 @@ Step Program::AskForRunMode() {
 
   // Empty while the prompt waits for its key.
   state_.RunMode = "";
-  state_.RunMode = rewrite::textfile::UpperCase(console.WaitKey());
+  const screen::Key key = console.WaitKey();
+  // Pasted text is never taken key by key: its "a" would start an All run.
+  if (screen::IsPaste(key)) {
+    console.Beep();
+    return Step::kMainPrompt;
+  }
+  state_.RunMode = rewrite::textfile::UpperCase(key);
   // A refused key just asks again: no beep, no message.
   if (rewrite::textfile::Find(1, "SEA", state_.RunMode) == 0) return Step::kMainPrompt;
   if (state_.RunMode == "E") return Step::kMoreNames;

@@ -69,6 +69,22 @@ INSTANTIATE_TEST_SUITE_P(Keys, RefusedKeyTest,
                                            RefusedKey{"Blank", " "}),
                          testing::CaseName());
 
+// Pasting a name where a key is asked for: its "a" would start an All run.
+TEST_F(MainPromptTest, APasteIsRefusedWithTheBeepAndNoneOfItIsTaken) {
+  dir_.Write("menu.mdf", testing::kSmallMenu);
+  terminal_.Type(kEnter);
+  terminal_.TypeBytes("\x1b[200~data.mdf\x1b[201~");
+  terminal_.TypeText("e");
+  ASSERT_EQ(Run(), kExitNormal);
+
+  EXPECT_EQ(terminal_.beeps(), 1);
+  EXPECT_EQ(terminal_.keys_left(), 0u);
+  EXPECT_EQ(state().RunMode, "E");
+  EXPECT_EQ(dir_.Read("menu.mdf"), testing::kSmallMenu);
+  EXPECT_FALSE(dir_.Exists("menu.###"));
+  EXPECT_EQ(RowText(last_frame(), 9, 18, 59), kPrompt);
+}
+
 TEST_F(MainPromptTest, LowerCaseAStartsAnAllRun) {
   dir_.Write("menu.mdf", testing::kSmallMenu);
   terminal_.Type(kEnter);

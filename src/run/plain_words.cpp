@@ -10,6 +10,7 @@
 
 #include "rewrite/channel_numbers.hpp"
 #include "rewrite/format_line.hpp"
+#include "run/line_problems.hpp"
 #include "run/program.hpp"
 #include "run/work_list.hpp"
 
@@ -168,24 +169,16 @@ std::string Program::PlainWords(const Failure& failure, Step label) const {
       if (ConcernsWorkFile(failure)) return state_.WorkName + ": " + reason;
       if (IsRuleOnLength(failure)) {
         // The line that is too long is the one being read.
-        return menu_file + ": " +
-               WithLine(lines_read + 1, "a line longer than " + std::string(kLongestText));
+        return menu_file + ": " + WithLine(lines_read + 1, LineTooLong());
       }
       return menu_file + ": " + reason;
     case Step::kEnd:
       if (formatting_ && IsRuleOnLength(failure)) {
         const FormattedLine& line = *formatting_;
-        const std::string length = std::to_string(line.length);
-        if (line.mode == rewrite::kBlockMode) {
-          return menu_file + ": " +
-                 WithLine(lines_read, "a selection of " + length + " characters filled out to " +
-                                          std::to_string(line.width) + " is longer than " +
-                                          std::string(kLongestText));
-        }
-        const std::string what = line.kind == '%' ? "a title" : "an explanation";
         return menu_file + ": " +
-               WithLine(lines_read, what + " longer than " + std::to_string(line.width) +
-                                        " characters (" + length + ")");
+               WithLine(lines_read, line.mode == rewrite::kBlockMode
+                                        ? SelectionTooLong(line.length, line.width)
+                                        : TextTooLongForField(line.kind, line.length, line.width));
       }
       if (formatting_) return state_.WorkName + ": " + reason;
       return reason;

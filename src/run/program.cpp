@@ -3,6 +3,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -21,6 +22,7 @@ namespace zormel::run {
 
 using rewrite::textfile::ErrorNumber;
 using rewrite::textfile::Failure;
+using Directories = rewrite::textfile::NameResolver::Directories;
 
 Program::Program(Services services, RunOptions options)
     : services_(std::move(services)), options_(std::move(options)) {}
@@ -48,6 +50,9 @@ int Program::Run(std::span<const std::string_view> arguments) {
     EndOnBreak();
   }
   ReleaseScreen();
+  if (words_after_screen_) {
+    services_.standard_error << "zormel: " << *words_after_screen_ << '\n' << std::flush;
+  }
   services_.channels.CloseAll();
   return exit_code_;
 }
@@ -105,6 +110,7 @@ Step Program::StartUp() {
     state_.HelpText[static_cast<std::size_t>(i)] = kHelpLines[static_cast<std::size_t>(i - 1)];
   }
   if (options_.menu_file) {
+    services_.channels.TakeDirectories(Directories::kAsSpelt);
     state_.FileName = *options_.menu_file;
     state_.RunMode = "A";
     return Step::kDeriveNames;
@@ -114,7 +120,7 @@ Step Program::StartUp() {
     return Step::kMainPrompt;
   }
   if (!state_.CommandTail.empty()) {
-    state_.FileName = state_.CommandTail;
+    state_.FileName = CommandLineFileName(tail);
     state_.RunMode = "A";
     return Step::kDeriveNames;
   }
@@ -125,6 +131,14 @@ Step Program::StartUp() {
   }
   SignOnScreen();
   return Step::kMainPrompt;
+}
+
+std::string Program::CommandLineFileName(std::string_view tail) {
+  auto& channels = services_.channels;
+  channels.TakeDirectories(Directories::kAsSpelt);
+  const std::string name(rewrite::textfile::RemoveBlanks(tail));
+  if (auto spelt = channels.LinuxSpelling(name)) return std::move(*spelt);
+  return rewrite::DosFileName(name);
 }
 
 bool Program::SetUpScreen() {
@@ -156,7 +170,7 @@ Step Program::DeriveNames() {
     const std::string_view work_name = state_.WorkName;
     state_.WorkName =
         (*options_.work_directory / work_name.substr(work_name.find_last_of("/\\") + 1)).string();
-  } else {
+  } else if (!options_.stop_after_opening) {
     // From the first read of the menu file until its replace is durable, no other run of the
     // program works beside it.
     services_.channels.LockDirectoryFor(state_.FileName, rewrite::textfile::Reading::kMenuFile);
@@ -173,6 +187,10 @@ Step Program::OpenMenuFile() {
     return Step::kMoreNames;
   }
   state_.rewrite_start = rewrite::NoteRewriteStart(state_.BackupName, channels);
+  if (options_.stop_after_opening) {
+    channels.CloseChannels({rewrite::kReadChannel});
+    return Step::kAfterFile;
+  }
   return Step::kMeasure;
 }
 
@@ -223,7 +241,10 @@ Step Program::Replace() {
   return Step::kAfterFile;
 }
 
-Step Program::AfterFile() { return state_.RunMode == "S" ? Step::kFileName : Step::kMoreNames; }
+Step Program::AfterFile() {
+  ++files_rewritten_;
+  return state_.RunMode == "S" ? Step::kFileName : Step::kMoreNames;
+}
 
 Step Program::MoreNames() const {
   return state_.RunMode == "A" && state_.FileCount > 0 ? Step::kNextName : Step::kEnd;
@@ -231,6 +252,11 @@ Step Program::MoreNames() const {
 
 Step Program::End() {
   if (console_) console_->SetColours(7, 0);
+  if (options_.all_without_dialogue && files_failed_ > 0) {
+    services_.standard_error << "zormel: " << files_rewritten_ << " rewritten, " << files_failed_
+                             << " failed\n"
+                             << std::flush;
+  }
   finished_ = true;
   return Step::kEnd;
 }

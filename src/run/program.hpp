@@ -43,12 +43,16 @@ struct Services {
 // How a run started with options on the Linux command line differs from `zormel NAME`.
 struct RunOptions {
   // The All run at once, without sign-on screen, prompt or terminal: the listing of step 50,
-  // then every menu file it names. A file that cannot be opened is reported and passed over.
+  // then every menu file it names. A file that cannot be opened or rewritten is reported and
+  // passed over (its work file removed), and the run ends with a count when any failed.
   bool all_without_dialogue = false;
   // A run that writes nothing beside its menu file: the work file goes into this directory (a
   // path that passes the DOS name rules), and the run ends after pass 2 (step 140) with the menu
   // file as it was, instead of putting the work file in its place (step 150).
   std::optional<std::filesystem::path> work_directory = {};
+  // A run that only finds and opens its menu file (steps 95 and 100) and ends there, writing
+  // nothing and taking no lock: the caller looks at the file itself, as the run found it.
+  bool stop_after_opening = false;
   // The menu file of a run on standard input: the copy of it, taken as it is spelt, not as an
   // upper-cased command tail.
   std::optional<std::string> menu_file = {};
@@ -63,8 +67,9 @@ class Program {
 
   // Runs to the end on the command-line arguments (they make one tail, joined by blanks) and
   // returns the exit code: 0 after a normal end, 1 after a report, a menu file not found on the
-  // command line or an interactive run without a terminal, 130 after Ctrl+Break. A run without
-  // the dialogue follows each report line with one line in plain words on standard error.
+  // command line or an interactive run without a terminal, 130 after Ctrl+Break. Each report
+  // line is followed by one line in plain words on standard error; in the dialogue, once the
+  // terminal is given back.
   int Run(std::span<const std::string_view> arguments);
 
   const ProgramState& state() const { return state_; }
@@ -73,6 +78,9 @@ class Program {
   // Carries out one step and names the next.
   Step Perform(Step step);
   Step StartUp();
+  // The menu file a command tail names: the Linux name it is when a file is spelt so, else its
+  // DOS name. Its directories are taken as the Linux directories they are, either way.
+  std::string CommandLineFileName(std::string_view tail);
   // Sets up the screen: false, said on standard error, when there is no terminal to show it on
   // or the terminal cannot show it.
   bool SetUpScreen();
@@ -103,10 +111,14 @@ class Program {
   Step Trap(const rewrite::textfile::Failure& failure, Step label);
   Step MenuFileNotFound(const rewrite::textfile::Failure& failure);
   Step GeneralReport(const rewrite::textfile::Failure& failure, Step label);
+  // After the report of a file that failed, an All run without the dialogue gives that file up
+  // and goes on with the next name.
+  Step PassOverFailedFile(Step label);
   void FatalReport(const rewrite::textfile::Failure& failure, Step label);
 
-  // The line in plain words that follows a report line of a run without the dialogue:
-  // "zormel: MENU.MDF: line 12: a title longer than 70 characters (74)".
+  // The line in plain words that follows a report line, on standard error: "zormel: MENU.MDF:
+  // line 12: a title longer than 70 characters (74)". The dialogue's general report says it
+  // once the terminal is given back.
   void SayInPlainWords(const rewrite::textfile::Failure& failure, Step label);
   std::string PlainWords(const rewrite::textfile::Failure& failure, Step label) const;
   // Why the first-time branch could not put the work file in the menu file's place.
@@ -142,8 +154,13 @@ class Program {
   std::optional<FormattedLine> formatting_;
   // The failure of step 150 that sent the run to the first-time branch.
   std::optional<rewrite::textfile::Failure> replace_failure_;
+  // The plain words of the dialogue's general report, for when its screen is given back.
+  std::optional<std::string> words_after_screen_;
   bool finished_ = false;
   int exit_code_ = kExitNormal;
+  // For the last line of an All run without the dialogue.
+  int files_rewritten_ = 0;
+  int files_failed_ = 0;
 };
 
 }  // namespace zormel::run

@@ -222,8 +222,9 @@ TEST_F(CommandLineRun, AMenuFileThatCannotBeOpenedIsReportedOnStandardError) {
       {"*", " <Error>  Cannot find *.MDF\nzormel: *.MDF" + not_in_a_name},
       {"a?c.mdf", " <Error>  Cannot find A?C.MDF\nzormel: A?C.MDF" + not_in_a_name},
       {"dir", " <Error>  Cannot find DIR.MDF\nzormel: DIR.MDF: Is a directory\n"},
+      // The directories are Linux directories, spelt as given.
       {"nodir/menu",
-       " <Error>  Cannot find NODIR/MENU.MDF\nzormel: NODIR/MENU.MDF: no such directory\n"},
+       " <Error>  Cannot find nodir/MENU.MDF\nzormel: nodir/MENU.MDF: no such directory\n"},
       {"a<b", " <Error>  Cannot find A<B.MDF\nzormel: A<B.MDF" + not_in_a_name},
   };
   for (const auto& [tail, message] : cases) {

@@ -55,8 +55,8 @@ void Program::SignOnScreen() {
   console.MoveCursor(20, 64);
   console.WriteText("<Enter>");
 
-  // Any key at all goes on; which one does not matter.
-  console.WaitKey();
+  // Any key at all goes on; which one does not matter. A paste is no key anyone pressed.
+  while (screen::IsPaste(console.WaitKey())) console.Beep();
 
   console.MoveCursor(kVersionLabelRow, kVersionLabelColumn);
   console.SetColours(14, 1);

@@ -84,6 +84,17 @@ TEST_P(SignOnKeyTest, AnyKeyClearsTheHelpAreaAndGivesTheFrameLineBack) {
   EXPECT_EQ(RowText(prompt, 13, 6, 77), std::string(72, ' '));
 }
 
+TEST_F(SignOnScreenTest, APasteIsRefusedWithTheBeepAndTheScreenWaitsOn) {
+  terminal_.TypeBytes("\x1b[200~sa\x1b[201~");
+  // The first e ends the sign-on wait, the second answers the main prompt.
+  terminal_.TypeText("ee");
+  ASSERT_EQ(Run(), kExitNormal);
+
+  EXPECT_EQ(terminal_.beeps(), 1);
+  EXPECT_EQ(terminal_.keys_left(), 0u);
+  EXPECT_EQ(state().RunMode, "E");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Keys, SignOnKeyTest,
     ::testing::Values(ClearingKey{"Space", " "}, ClearingKey{"Esc", "\x1b"},

@@ -2,17 +2,38 @@
 #include <optional>
 #include <utility>
 
+#include "rewrite/channel_numbers.hpp"
 #include "rewrite/replacement.hpp"
 #include "rewrite/textfile/failure.hpp"
 #include "rewrite/textfile/text_ops.hpp"
 #include "run/boxes.hpp"
 #include "run/fatal_report.hpp"
 #include "run/program.hpp"
+#include "screen/cp437.hpp"
 
 namespace zormel::run {
 
 using rewrite::textfile::ErrorNumber;
 using rewrite::textfile::Failure;
+
+namespace {
+
+// The steps of the rewrite of one file, and the end step its routine's failures are labelled
+// with; the rest concern the whole run.
+bool IsStepOfOneFile(Step label) {
+  switch (label) {
+    case Step::kDeriveNames:
+    case Step::kMeasure:
+    case Step::kWriteWorkFile:
+    case Step::kCloseFiles:
+    case Step::kEnd:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
 
 Step Program::Trap(const Failure& failure, Step label) {
   std::optional<Failure> failure_in_trap;
@@ -46,7 +67,7 @@ Step Program::MenuFileNotFound(const Failure& failure) {
     console.Beep();
     console.MoveCursor(20, 32);
     console.WriteText(" <Error>  Cannot find ");
-    console.WriteText(state_.FileName);
+    console.WriteText(screen::Cp437Text(state_.FileName));
     console.Pause(2);
     CallRoutine([&] { screen::DrawBox(console, state_.ShadowChar, Erasing(kNotFoundBox)); });
     // The colours of the prompt box, which the file-name line is written on.
@@ -55,6 +76,7 @@ Step Program::MenuFileNotFound(const Failure& failure) {
     services_.standard_error << " <Error>  Cannot find " << state_.FileName << '\n';
     SayInPlainWords(failure, Step::kOpenMenuFile);
     exit_code_ = kExitFailure;
+    ++files_failed_;
   }
   // A Selective run asks for the next name; any other run goes on with the next name of its
   // list, or ends: asking to open the same missing file again would never end.
@@ -73,6 +95,8 @@ Step Program::GeneralReport(const Failure& failure, Step label) {
     console.WriteNumber(static_cast<int>(error_number), false);
     console.WriteText(" Occurred @ Line ");
     console.WriteNumber(LabelOf(label), true);
+    // Said once the terminal is given back, below the report's screen.
+    words_after_screen_ = PlainWords(failure, label);
   } else {
     using rewrite::textfile::NumberForm;
     services_.standard_error << "Error " << NumberForm(static_cast<int>(error_number))
@@ -80,15 +104,32 @@ Step Program::GeneralReport(const Failure& failure, Step label) {
     SayInPlainWords(failure, label);
   }
   exit_code_ = kExitFailure;
+  if (options_.all_without_dialogue && IsStepOfOneFile(label)) return PassOverFailedFile(label);
   return Step::kEnd;
 }
 
+Step Program::PassOverFailedFile(Step label) {
+  ++files_failed_;
+  // The write channel first: if writing out what waits fails, the menu file is closed still.
+  for (const int channel : {rewrite::kWriteChannel, rewrite::kReadChannel}) {
+    try {
+      services_.channels.CloseChannels({channel});
+    } catch (const Failure&) {
+      // The file is given up either way.
+    }
+  }
+  // Only once pass 2 has begun is the work file this run's own.
+  if (label == Step::kWriteWorkFile || label == Step::kCloseFiles || label == Step::kEnd) {
+    DiscardWorkFile();
+  }
+  return Step::kMoreNames;
+}
+
 void Program::FatalReport(const Failure& failure, Step label) {
-  const bool in_dialogue = console_ != nullptr;
   ReleaseScreen();
   services_.standard_output << FatalReportText(failure.error_number(), LabelOf(label))
                             << std::flush;
-  if (!in_dialogue) SayInPlainWords(failure, label);
+  SayInPlainWords(failure, label);
   HandBackToSystem();
   exit_code_ = kExitFailure;
   finished_ = true;

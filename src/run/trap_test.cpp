@@ -70,6 +70,19 @@ TEST_F(ScreenTrapTest, MissingMenuFileShowsTheNotFoundBoxForTwoSeconds) {
   EXPECT_EQ(terminal_.keys_left(), 0u);
 }
 
+// The name is looked for by its UTF-8 and shown as the characters typed, not as its bytes.
+TEST_F(ScreenTrapTest, NotFoundBoxShowsANonAsciiNameAsTyped) {
+  terminal_.Type(kEnter);
+  terminal_.TypeText("s");
+  terminal_.TypeBytes("\xC3\xA9t\xC3\x89");
+  terminal_.Type(kEnter);
+  terminal_.Type(kEsc, 10s);
+  ASSERT_EQ(Run(), kExitNormal);
+
+  EXPECT_NE(FrameShowing(terminal_, " <Error>  Cannot find \x82T\x90.MDF "), nullptr);
+  EXPECT_EQ(terminal_.beeps(), 1);
+}
+
 TEST_F(ScreenTrapTest, AKeyEndsTheNotFoundBoxEarlyAndIsTheNextKey) {
   ChooseSelectiveAndType("nosuch");
   terminal_.Type(kEsc, 500ms);
@@ -86,6 +99,8 @@ TEST_F(ScreenTrapTest, GeneralReportOnTheClearedScreenEndsTheRun) {
   const std::string menu = "%" + std::string(71, 'T') + "\r\n";
   dir_.Write("MENU.MDF", menu);
   ChooseSelectiveAndType("menu");
+  std::optional<std::string> said_before_restore;
+  terminal_.on_restore = [&] { said_before_restore = standard_error_.str(); };
   ASSERT_EQ(Run(), kExitFailure);
 
   const std::string report = "Error  5  Occurred @ Line  32767 ";
@@ -96,7 +111,10 @@ TEST_F(ScreenTrapTest, GeneralReportOnTheClearedScreenEndsTheRun) {
     EXPECT_TRUE(AllAttributes(last_frame(), row, 1, 80, attr::kGreyOnBlack));
   }
   EXPECT_EQ(dir_.Read("MENU.MDF"), menu);
-  EXPECT_EQ(standard_error_.str(), "");
+  // Once the screen is given back, the same in plain words as a command-line run says it.
+  EXPECT_EQ(said_before_restore, "");
+  EXPECT_EQ(standard_error_.str(),
+            "zormel: MENU.MDF: line 1: a title longer than 70 characters (71)\n");
   EXPECT_EQ(terminal_.restores(), 1);
 }
 
@@ -114,6 +132,10 @@ TEST_F(ScreenTrapTest, FatalReportGivesTheTerminalBackBeforeItIsWritten) {
   EXPECT_EQ(written_before_restore, "");
   EXPECT_EQ(standard_output_.str(),
             "\r\nFile already exists in line 16000 of module ZORMEL   at address 3E80:003A\r\n");
+  // After the report, as a command-line run says it.
+  EXPECT_EQ(standard_error_.str(),
+            "zormel: MENU.MDF: not replaced: MENU.###: Is a directory; the rewritten text is in "
+            "MENU.WRK\n");
   EXPECT_EQ(dir_.Read("MENU.MDF"), testing::kSmallMenu);
 }
 

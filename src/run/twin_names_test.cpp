@@ -58,7 +58,8 @@ Outcome RunCommandLine() {
   rewrite::textfile::Channels channels(directory_calls);
   std::ostringstream out, err;
   Program program({.channels = channels, .standard_output = out, .standard_error = err});
-  const std::vector<std::string_view> arguments = {"menu"};
+  // The DOS name of the upper-case spelling.
+  const std::vector<std::string_view> arguments = {"MENU"};
   return {program.Run(arguments), err.str()};
 }
 

@@ -7,6 +7,9 @@ namespace zormel::screen {
 
 inline constexpr int kRows = 25;
 inline constexpr int kColumns = 80;
+// The screens draw on rows 1 to 24; row 25 only takes the cursor at the end, so a terminal of
+// 24 rows can show them.
+inline constexpr int kMinimumRows = 24;
 
 // One character cell of the PC text screen. The attribute is the PC's: bits 0-3 the character
 // colour, bits 4-6 the background colour, bit 7 blinking.

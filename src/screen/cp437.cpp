@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "screen/utf8.hpp"
+
 namespace zormel::screen {
 namespace {
 
@@ -156,6 +158,36 @@ std::optional<std::uint8_t> Cp437Code(char32_t code_point) {
     if (kCodePoints[code] == code_point) return static_cast<std::uint8_t>(code);
   }
   return std::nullopt;
+}
+
+std::string Utf8Spelling(std::string_view codes) {
+  std::string spelt;
+  for (const char c : codes) {
+    const auto code = static_cast<std::uint8_t>(c);
+    if (code < 128) {
+      spelt += c;
+    } else {
+      spelt += Glyph(code, GlyphSet::kUtf8);
+    }
+  }
+  return spelt;
+}
+
+std::string Cp437Text(std::string_view utf8) {
+  constexpr char kNoGlyph = '?';
+  std::string codes;
+  for (std::size_t at = 0; at < utf8.size();) {
+    const Utf8Character character = DecodeUtf8(utf8, at);
+    // A broken character gives one stand-in for its first byte; the next one starts after it.
+    at = character.code_point ? character.end : at + 1;
+    const char32_t code_point = character.code_point.value_or(0);
+    if (code_point >= 0x20 && code_point < 0x7F) {
+      codes += static_cast<char>(code_point);
+    } else {
+      codes += static_cast<char>(Cp437Code(code_point).value_or(kNoGlyph));
+    }
+  }
+  return codes;
 }
 
 }  // namespace zormel::screen

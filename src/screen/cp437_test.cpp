@@ -70,6 +70,14 @@ TEST(Cp437Test, CodePointsOutsideTheUpperHalfHaveNoCode) {
   }
 }
 
+TEST(Cp437Test, EveryCodeThatShowsComesBackFromItsUtf8Spelling) {
+  std::string codes;
+  for (int code = 0x20; code < 256; ++code) {
+    if (code != 0x7F) codes += static_cast<char>(code);
+  }
+  EXPECT_EQ(Cp437Text(Utf8Spelling(codes)), codes);
+}
+
 struct LocaleCase {
   const char* name;
   const char* lc_all;
@@ -100,6 +108,28 @@ TEST(Cp437Test, GlyphSetFollowsTheLocaleAlsoWhenItIsNotInstalled) {
     const testing::ScopedEnvironment lc_ctype("LC_CTYPE", locale_case.lc_ctype);
     const testing::ScopedEnvironment lang("LANG", locale_case.lang);
     EXPECT_EQ(GlyphSetOfLocale(), locale_case.expected);
+  }
+}
+
+TEST(Cp437Test, TextOfAUtf8NameShowsEachCharacterInOneCell) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"MENU.MDF", "MENU.MDF"},
+      {"caf\xC3\xA9 \xC3\x9C", "caf\x82 \x9A"},
+      {"\xCE\xB1\xE2\x95\x90", "\xE0\xCD"},    // two code points of the upper half
+      {"\xE2\x82\xAC\xF0\x9F\x98\x80", "??"},  // no glyph on the PC
+      {"\xE2\x96\x91", "\xB0"},                // a three-byte character
+      {"CAF\xC9.MDF", "CAF?.MDF"},             // a Latin-1 byte
+      // Control characters would be carried out on the screen: a new line, the bell.
+      {"a\nb\x07\x7F", "a?b??"},
+      // A byte that is no UTF-8, a broken and an overlong form: one "?" for each byte.
+      {"x\xFFy\xC3", "x?y?"},
+      {"\xE2\x95z", "??z"},
+      {"\xC3Z", "?Z"},
+      {"\xC0\xAF", "??"},
+  };
+  for (const auto& [utf8, codes] : cases) {
+    SCOPED_TRACE(std::string(utf8));
+    EXPECT_EQ(Cp437Text(utf8), codes);
   }
 }
 

@@ -2,11 +2,14 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace zormel::screen {
 
 // A key as the PC keyboard gives it: "" for no key, one character for a key with a character
-// code, or code 0 followed by the PC scan code for an extended key (F1 is "\0\x3B").
+// code, or code 0 followed by the PC scan code for an extended key (F1 is "\0\x3B"). Beyond
+// the PC, a paste from the terminal comes as one key of its own (see PastedKey), so that no
+// prompt takes pasted text for key choices.
 using Key = std::string;
 
 // PC scan codes of the extended keys.
@@ -39,6 +42,13 @@ inline Key ExtendedKey(ScanCode scan_code) {
 }
 
 inline bool IsExtendedKey(const Key& key) { return key.size() == 2 && key[0] == '\0'; }
+
+// A paste: code 0 twice, then the pasted characters as the keys that type them (code page 437,
+// line ends as Enter, 13). No PC key starts so. `characters` must not be empty.
+inline Key PastedKey(std::string_view characters) { return Key(2, '\0') + Key(characters); }
+inline bool IsPaste(const Key& key) { return key.size() > 2 && key[0] == '\0' && key[1] == '\0'; }
+// The pasted characters of a paste key.
+inline std::string_view PastedCharacters(const Key& key) { return std::string_view(key).substr(2); }
 
 // The keys whose PC code changes with Shift, Ctrl or Alt; F1 to F12 come first, in order.
 enum class PhysicalKey {

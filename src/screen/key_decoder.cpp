@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "screen/cp437.hpp"
+#include "screen/utf8.hpp"
 
 namespace zormel::screen {
 namespace {
@@ -14,7 +15,7 @@ constexpr char kEsc = '\x1b';
 
 // What the bytes at the front of the buffer make: a key, bytes to drop, or not enough yet.
 struct Match {
-  enum class Kind { kKey, kDrop, kNeedMore };
+  enum class Kind { kKey, kDrop, kNeedMore, kPasteStart };
   Kind kind;
   std::size_t length = 0;
   Key key;
@@ -23,6 +24,11 @@ struct Match {
 Match KeyOf(std::size_t length, Key key) { return {Match::Kind::kKey, length, std::move(key)}; }
 Match Drop(std::size_t length) { return {Match::Kind::kDrop, length, {}}; }
 Match NeedMore() { return {Match::Kind::kNeedMore, 0, {}}; }
+Match PasteStart(std::size_t length) { return {Match::Kind::kPasteStart, length, {}}; }
+
+// What a bracketed paste begins and ends with: CSI 200 ~ and CSI 201 ~.
+constexpr int kPasteStartNumber = 200;
+constexpr std::string_view kPasteEnd = "\x1b[201~";
 
 Match MaybeKey(std::size_t length, std::optional<Key> key) {
   return key ? KeyOf(length, std::move(*key)) : Drop(length);
@@ -197,6 +203,10 @@ Match ControlSequence(std::string_view bytes, bool ss3) {
   const std::optional<Parameters> parameters = PlainParameters(bytes.substr(2, parameters_end - 2));
   if (!parameters) return Drop(length);
   const char final_byte = bytes[end];
+  if (!ss3 && final_byte == '~' && parameters->count == 1 &&
+      parameters->first == kPasteStartNumber) {
+    return PasteStart(length);
+  }
   return MaybeKey(length, ss3 ? Ss3Key(*parameters, final_byte) : CsiKey(*parameters, final_byte));
 }
 
@@ -205,38 +215,6 @@ Match LinuxConsoleFunctionKey(std::string_view bytes) {
   if (bytes.size() < 4) return NeedMore();
   if (bytes[3] < 'A' || bytes[3] > 'E') return Drop(4);
   return KeyOf(4, PcKey(FunctionKey(bytes[3] - 'A' + 1)));
-}
-
-// One UTF-8 character starting at `start`: its code point and where it ends; a broken one
-// ends before the first byte that does not belong to it.
-struct Utf8Character {
-  std::optional<char32_t> code_point;
-  std::size_t end;
-  bool complete;
-};
-
-Utf8Character DecodeUtf8(std::string_view bytes, std::size_t start) {
-  const auto lead = static_cast<unsigned char>(bytes[start]);
-  std::size_t size = 0;
-  char32_t code_point = 0;
-  char32_t smallest = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    size = 2, code_point = lead & 0x1F, smallest = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    size = 3, code_point = lead & 0x0F, smallest = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    size = 4, code_point = lead & 0x07, smallest = 0x10000;
-  } else {
-    return {std::nullopt, start + 1, true};
-  }
-  for (std::size_t at = start + 1; at < start + size; ++at) {
-    if (at == bytes.size()) return {std::nullopt, at, false};
-    const auto byte = static_cast<unsigned char>(bytes[at]);
-    if ((byte & 0xC0) != 0x80) return {std::nullopt, at, true};
-    code_point = (code_point << 6) | (byte & 0x3F);
-  }
-  if (code_point < smallest) return {std::nullopt, start + size, true};
-  return {code_point, start + size, true};
 }
 
 Match Utf8Key(std::string_view bytes) {
@@ -292,6 +270,8 @@ Match AltBeforeSequence(std::string_view bytes,
       return NeedMore();
     case Match::Kind::kDrop:
       return Drop(1 + inner->length);
+    case Match::Kind::kPasteStart:
+      return KeyOf(1, Key{kEsc});
     case Match::Kind::kKey:
       break;
   }
@@ -344,9 +324,36 @@ Match Settle(std::string_view bytes) {
   return Drop(bytes.size());
 }
 
+// The keys that type the pasted text, as PastedKey holds them.
+std::string KeysOfPaste(std::string_view bytes) {
+  constexpr char kTab = '\t';
+  constexpr char kEnter = '\r';
+  std::string characters;
+  bool after_carriage_return = false;
+  for (std::size_t at = 0; at < bytes.size();) {
+    const Utf8Character character = DecodeUtf8(bytes, at);
+    at = character.end;
+    if (!character.code_point) continue;
+    const char32_t code_point = *character.code_point;
+    const bool line_feed_of_crlf = code_point == U'\n' && after_carriage_return;
+    after_carriage_return = code_point == U'\r';
+    if (code_point == U'\r' || (code_point == U'\n' && !line_feed_of_crlf)) {
+      characters += kEnter;
+    } else if (code_point == U'\t') {
+      characters += kTab;
+    } else if (code_point >= 0x20 && code_point < 0x7F) {
+      characters += static_cast<char>(code_point);
+    } else if (const std::optional<std::uint8_t> code = Cp437Code(code_point)) {
+      characters += static_cast<char>(*code);
+    }
+  }
+  return characters;
+}
+
 }  // namespace
 
-KeyDecoder::KeyDecoder(std::vector<KeySequence> terminal_sequences) {
+KeyDecoder::KeyDecoder(std::vector<KeySequence> terminal_sequences, Duration escape_delay)
+    : escape_delay_(escape_delay) {
   for (KeySequence& sequence : terminal_sequences) {
     if (sequence.bytes.size() >= 2 && sequence.bytes[0] == kEsc) {
       terminal_sequences_.push_back(std::move(sequence));
@@ -357,16 +364,47 @@ KeyDecoder::KeyDecoder(std::vector<KeySequence> terminal_sequences) {
 void KeyDecoder::Feed(std::string_view bytes) { buffer_.append(bytes); }
 
 Key KeyDecoder::Next(Duration idle) {
-  while (!buffer_.empty()) {
+  while (in_paste_ || !buffer_.empty()) {
+    if (in_paste_) {
+      Key paste = NextOfPaste(idle);
+      if (in_paste_ || !paste.empty()) return paste;
+      continue;
+    }
     Match match = FrontMatch(buffer_, terminal_sequences_);
     if (match.kind == Match::Kind::kNeedMore) {
-      if (idle < kEscapeDelay) return {};
+      if (idle < escape_delay_) return {};
       match = Settle(buffer_);
     }
     buffer_.erase(0, match.length);
+    if (match.kind == Match::Kind::kPasteStart) in_paste_ = true;
     if (match.kind == Match::Kind::kKey) return match.key;
   }
   return {};
+}
+
+Key KeyDecoder::NextOfPaste(Duration idle) {
+  const std::size_t end = buffer_.find(kPasteEnd);
+  // Short of its end mark, the buffer's last bytes may be the start of it.
+  std::size_t taken = end;
+  if (end == std::string::npos) {
+    taken = buffer_.size();
+    for (std::size_t length = std::min(buffer_.size(), kPasteEnd.size() - 1); length > 0;
+         --length) {
+      if (kPasteEnd.starts_with(std::string_view(buffer_).substr(buffer_.size() - length))) {
+        taken = buffer_.size() - length;
+        break;
+      }
+    }
+  }
+  pasted_.append(buffer_, 0, std::min(taken, kMaxPastedBytes - pasted_.size()));
+  buffer_.erase(0, end == std::string::npos ? taken : end + kPasteEnd.size());
+  if (end == std::string::npos && idle < kPasteDelay) return {};
+  // Ended, by its mark or by silence; a broken end mark left over is no key.
+  if (end == std::string::npos) buffer_.clear();
+  in_paste_ = false;
+  const std::string characters = KeysOfPaste(pasted_);
+  pasted_.clear();
+  return characters.empty() ? Key{} : PastedKey(characters);
 }
 
 }  // namespace zormel::screen

@@ -163,6 +163,26 @@ const std::vector<DecodeCase> kNoKey = {
     {"ManyParameters", "\x1b[1;5;7;9;11Aq", {Pc(141), "q"}},
 };
 
+const std::string kPasteStart = "\x1b[200~";
+const std::string kPasteEnd = "\x1b[201~";
+
+std::string Pasted(const std::string& text) { return kPasteStart + text + kPasteEnd; }
+
+// Bracketed paste: one key of what a typist could have typed.
+const std::vector<DecodeCase> kPaste = {
+    {"IsOneKey", Pasted("data.mdf"), {PastedKey("data.mdf")}},
+    {"BetweenKeys", "a" + Pasted("xy") + "b", {"a", PastedKey("xy"), "b"}},
+    {"LineEndsBecomeEnter", Pasted("a\r\nb\nc\rd\n"), {PastedKey("a\rb\rc\rd\r")}},
+    {"ControlsLeftOutTabKept", Pasted("a\x1b[Ab\x03\x7f\x1a\bc\td"), {PastedKey("a[Abc\td")}},
+    {"Utf8AsCodePage437", Pasted("caf\xC3\xA9\xE2\x82\xAC!\xFF"), {PastedKey("caf\x82!")}},
+    {"NothingTypeableIsNoKey", Pasted("\x1b\x01") + "x", {"x"}},
+    {"Empty", Pasted("") + "x", {"x"}},
+    {"EndMarkLookalike", Pasted("a\x1b[201b\x1b[20"), {PastedKey("a[201b[20")}},
+    {"EndWithoutStart", kPasteEnd + "x", {"x"}},
+    {"EscBeforeStart", "\x1b" + Pasted("y"), {kEsc, PastedKey("y")}},
+    {"TwoPastes", Pasted("a") + Pasted("b"), {PastedKey("a"), PastedKey("b")}},
+};
+
 class KeyDecoderTest : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(KeyDecoderTest, DecodesWholeInput) {
@@ -194,6 +214,7 @@ INSTANTIATE_TEST_SUITE_P(LinuxConsole, KeyDecoderTest, ::testing::ValuesIn(kLinu
                          testing::CaseName());
 INSTANTIATE_TEST_SUITE_P(Vt220, KeyDecoderTest, ::testing::ValuesIn(kVt220), testing::CaseName());
 INSTANTIATE_TEST_SUITE_P(NoKey, KeyDecoderTest, ::testing::ValuesIn(kNoKey), testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(Paste, KeyDecoderTest, ::testing::ValuesIn(kPaste), testing::CaseName());
 
 TEST(KeyDecoderSettleTest, UnfinishedInputSettlesOnceIdleForTheEscapeDelay) {
   const std::vector<DecodeCase> cases = {
@@ -221,6 +242,45 @@ TEST(KeyDecoderSettleTest, UnfinishedInputSettlesOnceIdleForTheEscapeDelay) {
     decoder.Feed("[A");
     EXPECT_EQ(Drain(decoder, milliseconds(0)), (Keys{"[", "A"}));
   }
+}
+
+TEST(KeyDecoderSettleTest, TheEscapeDelayIsTheDecodersOwn) {
+  const milliseconds delay(300);
+  KeyDecoder decoder({}, delay);
+  EXPECT_EQ(decoder.SettleDelay(), delay);
+  decoder.Feed("\x1b");
+  EXPECT_EQ(decoder.Next(delay - milliseconds(1)), "");
+  EXPECT_EQ(decoder.Next(delay), kEsc);
+  // Ready at once: nothing to wait for.
+  KeyDecoder at_once({}, milliseconds(0));
+  at_once.Feed("\x1b");
+  EXPECT_EQ(at_once.Next(milliseconds(0)), kEsc);
+}
+
+TEST(KeyDecoderSettleTest, PasteWithoutItsEndMarkEndsAfterThePasteDelay) {
+  KeyDecoder decoder;
+  decoder.Feed(kPasteStart + "ab\x1b[20");
+  // Far longer than an Esc waits: a paste over a slow line comes in pieces.
+  EXPECT_EQ(decoder.Next(KeyDecoder::kEscapeDelay), "");
+  EXPECT_EQ(decoder.SettleDelay(), KeyDecoder::kPasteDelay);
+  EXPECT_TRUE(decoder.Pending());
+  decoder.Feed("c");
+  EXPECT_EQ(decoder.Next(KeyDecoder::kPasteDelay), PastedKey("ab[20c"));
+  EXPECT_FALSE(decoder.Pending());
+  decoder.Feed("a");
+  EXPECT_EQ(Drain(decoder, milliseconds(0)), Keys{"a"});
+}
+
+TEST(KeyDecoderPasteTest, KeepsAtMostItsLimitOfAHugePaste) {
+  KeyDecoder decoder;
+  decoder.Feed(kPasteStart);
+  for (int piece = 0; piece < 100; ++piece) {
+    decoder.Feed(std::string(1000, 'x'));
+    EXPECT_EQ(decoder.Next(milliseconds(0)), "");
+  }
+  decoder.Feed(kPasteEnd + "q");
+  EXPECT_EQ(Drain(decoder, milliseconds(0)),
+            (Keys{PastedKey(std::string(KeyDecoder::kMaxPastedBytes, 'x')), "q"}));
 }
 
 TEST(KeyDecoderTerminalTest, TerminalSequencesAddToTheKnownOnesAndTakeAlt) {

@@ -17,6 +17,8 @@ namespace zormel::screen {
 namespace {
 
 constexpr char kCtrlC = '\x03';
+constexpr char kCtrlL = '\x0c';
+constexpr char kCtrlZ = '\x1a';
 
 // Something shows on the row: a glyph, or a background other than the black of a cleared
 // screen.
@@ -41,13 +43,14 @@ PosixTerminal::PosixTerminal(int input_fd, int output_fd, TerminalCapabilities c
       output_fd_(output_fd),
       capabilities_(std::move(capabilities)),
       writer_(capabilities_),
-      decoder_(capabilities_.key_sequences),
+      decoder_(capabilities_.key_sequences, capabilities_.escape_delay),
       guard_(input_fd, output_fd),
       last_input_(Now()) {
-  restore_bytes_ = capabilities_.sgr0 + capabilities_.cnorm;
+  restore_bytes_ = capabilities_.paste_off + capabilities_.sgr0 + capabilities_.cnorm;
   guard_.SetRestoreBytes(restore_bytes_);
-  guard_.SetTakeBackBytes(capabilities_.civis);
-  Write(capabilities_.civis);
+  const std::string take_over = capabilities_.civis + capabilities_.paste_on;
+  guard_.SetTakeBackBytes(take_over);
+  Write(take_over);
 }
 
 PosixTerminal::~PosixTerminal() { Restore(); }
@@ -92,9 +95,10 @@ Key PosixTerminal::ReadKey(std::optional<Clock::duration> timeout) {
     std::optional<Clock::duration> wait;
     if (deadline) wait = std::max(Clock::duration::zero(), *deadline - now);
     if (decoder_.Pending()) {
-      // Come back when a lone Esc has waited long enough to count as the Esc key.
+      // Come back when what waits for more (a lone Esc, a paste without its end) has waited
+      // long enough to settle.
       const Clock::duration settle = std::max<Clock::duration>(
-          Clock::duration::zero(), KeyDecoder::kEscapeDelay - (now - last_input_));
+          Clock::duration::zero(), decoder_.SettleDelay() - (now - last_input_));
       wait = wait ? std::min(*wait, settle) : settle;
     }
     Wait(wait);
@@ -123,7 +127,7 @@ void PosixTerminal::Draw() {
   if (!frame_ || restored_) return;
   const Size size = WindowSize();
   std::string bytes;
-  if (size.columns < kColumns || size.rows < kRows) {
+  if (size.columns < kColumns || size.rows < kMinimumRows) {
     if (message_for_ == size) return;
     bytes = capabilities_.sgr0 + capabilities_.clear;
     const std::vector<std::string> lines = TooSmallMessage(size.columns, size.rows);
@@ -136,22 +140,25 @@ void PosixTerminal::Draw() {
     shown_.reset();
     // Nothing typed from now on is acted on, nor what was typed and not yet taken.
     keys_.clear();
-    LeaveCursorAt(std::min(row + 1, size.rows));
+    LeaveCursorAt(std::min(row + 1, size.rows), size.rows);
   } else {
-    bytes = writer_.Frame(*frame_, shown_ ? &*shown_ : nullptr);
+    // A terminal of 24 rows shows rows 1 to 24, all the dialogue's screens draw on; row 25 only
+    // ever takes the cursor at the end, which then goes below the last row shown.
+    const int last_row = std::min(size.rows, kRows);
+    bytes = writer_.Frame(*frame_, shown_ ? &*shown_ : nullptr, last_row);
     message_for_.reset();
     shown_ = frame_;
-    LeaveCursorAt(ShowsSomething(*frame_, kRows) ? kRows + 1 : kRows);
+    LeaveCursorAt(ShowsSomething(*frame_, last_row) ? last_row + 1 : last_row, last_row);
   }
   Write(bytes);
 }
 
-void PosixTerminal::LeaveCursorAt(int row) {
-  // A row below the frame is reached from row 25 by a line feed, which scrolls a terminal of
-  // just 25 rows; an address beyond its last row would not.
-  std::string bytes = capabilities_.sgr0 + capabilities_.cnorm +
-                      capabilities_.CursorAddress(std::min(row, kRows), 1) +
-                      (row > kRows ? "\r\n" : "");
+void PosixTerminal::LeaveCursorAt(int row, int last_row) {
+  // A row below the frame is reached from its last row by a line feed, which scrolls a
+  // terminal of just that many rows; an address beyond its last row would not.
+  std::string bytes = capabilities_.paste_off + capabilities_.sgr0 + capabilities_.cnorm +
+                      capabilities_.CursorAddress(std::min(row, last_row), 1) +
+                      (row > last_row ? "\r\n" : "");
   if (bytes == restore_bytes_) return;
   restore_bytes_ = std::move(bytes);
   guard_.SetRestoreBytes(restore_bytes_);
@@ -178,12 +185,14 @@ void PosixTerminal::Wait(std::optional<Clock::duration> wait) {
   const int ready = poll(watched.data(), watched.size(), PollTimeout(wait));
   const TerminalGuard::Signals signals = guard_.TakeSignals();
   if (signals.interrupted) break_pressed_ = true;
-  if (signals.resized || signals.continued) {
-    shown_.reset();
-    message_for_.reset();
-    Draw();
-  }
+  if (signals.resized || signals.continued) RedrawAll();
   if (ready > 0 && watched[0].revents != 0) TakeInput();
+}
+
+void PosixTerminal::RedrawAll() {
+  shown_.reset();
+  message_for_.reset();
+  Draw();
 }
 
 void PosixTerminal::TakeInput() {
@@ -203,6 +212,11 @@ void PosixTerminal::DecodeKeys() {
        key = decoder_.Next(Now() - last_input_)) {
     if (key == Key{kCtrlC}) {
       break_pressed_ = true;
+    } else if (key == Key{kCtrlL}) {
+      RedrawAll();
+    } else if (key == Key{kCtrlZ}) {
+      // The continue that ends the stop redraws everything.
+      guard_.Stop();
     } else if (!message_for_) {
       keys_.push_back(std::move(key));
     }

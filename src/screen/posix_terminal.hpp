@@ -15,12 +15,13 @@ namespace zormel::screen {
 
 // The real terminal: keys from `input_fd`, the screen on `output_fd` (both usually /dev/tty),
 // drawn on the terminal's normal screen so that the last frame stays in view after the end.
-// The cursor is hidden while it runs. A terminal smaller than 80 x 25 shows a message instead
-// of the frame until it is resized to fit, and the keys typed meanwhile are dropped, since
-// nobody could see what they would do; every resize redraws the whole frame, and so does a
-// continue after a stop (Ctrl+Z from the shell's job control, SIGTSTP). Ctrl+C and SIGINT
-// count as Ctrl+Break, also while the terminal is too small, and so does input that has
-// ended (the terminal hung up).
+// The cursor is hidden and bracketed paste is on while it runs. A terminal of 24 rows shows
+// rows 1 to 24 of the frame. A terminal smaller than 80 x 24 shows a message instead of the
+// frame until it is resized to fit, and the keys typed meanwhile are dropped, since nobody
+// could see what they would do; every resize redraws the whole frame, and so do Ctrl+L and a
+// continue after a stop (Ctrl+Z typed, SIGTSTP). Ctrl+L and Ctrl+Z are no keys. Ctrl+C and
+// SIGINT count as Ctrl+Break, also while the terminal is too small, and so does input that
+// has ended (the terminal hung up).
 class PosixTerminal final : public Terminal {
  public:
   // Takes the terminal over at once (see TerminalGuard). The size is the output's, or the
@@ -39,9 +40,10 @@ class PosixTerminal final : public Terminal {
   // Also takes in what has been typed meanwhile, so Ctrl+C counts before it is read.
   bool BreakPressed() override;
 
-  // Gives the terminal back as it was found: colours reset, cursor shown and put at the start
-  // of row 25 (below it when the frame shows something there; below the message when that is
-  // up), modes restored, so what is written next appears on a sane terminal and the frame's
+  // Gives the terminal back as it was found: bracketed paste off, colours reset, cursor shown
+  // and put at the start of row 25 (below it when the frame shows something there; on a
+  // terminal of 24 rows the same with row 24; below the message when that is up), modes
+  // restored, so what is written next appears on a sane terminal and the frame's
   // rows are not scrolled. Idempotent; afterwards Present draws nothing. Keys can still be read.
   void Restore() override;
 
@@ -54,8 +56,11 @@ class PosixTerminal final : public Terminal {
 
   Size WindowSize() const;
   void Draw();
-  // Keeps the way out (and the way into a stop) leaving the cursor below what is shown.
-  void LeaveCursorAt(int row);
+  // Keeps the way out (and the way into a stop) leaving the cursor below what is shown: at the
+  // start of `row`, or on a new line below `last_row`, the terminal's last row shown, when
+  // `row` lies beyond it.
+  void LeaveCursorAt(int row, int last_row);
+  void RedrawAll();
   void Write(std::string_view bytes);
   void Wait(std::optional<Clock::duration> wait);
   void TakeInput();

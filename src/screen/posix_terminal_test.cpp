@@ -31,7 +31,9 @@ using testing::VtermScreen;
 // Long enough never to be reached when the key is there; only a broken terminal waits it out.
 constexpr seconds kPatience{10};
 
-const std::string kTooSmall = "ZORMEL needs a terminal of at least 80 x 25 characters; this one ";
+const std::string kTooSmall = "ZORMEL needs a terminal of at least 80 x 24 characters; this one ";
+const std::string kPasteOn = "\x1b[?2004h";
+const std::string kPasteOff = "\x1b[?2004l";
 
 TerminalCapabilities Capabilities() { return AnsiCapabilities(GlyphSet::kUtf8); }
 
@@ -174,7 +176,7 @@ TEST(PosixTerminalTest, FrameStaysInViewWithTheCursorBelowIt) {
 TEST(PosixTerminalTest, NothingDrawnLeavesTheCursorWhereItWas) {
   Pty pty(80, 30);
   { PosixTerminal terminal(pty.slave(), pty.slave(), Capabilities()); }
-  EXPECT_EQ(pty.Output(), "\x1b[?25l\x1b[0m\x1b[?25h");
+  EXPECT_EQ(pty.Output(), "\x1b[?25l" + kPasteOn + kPasteOff + "\x1b[0m\x1b[?25h");
 }
 
 // Every write() on a SOCK_SEQPACKET socket arrives as one record of its own.
@@ -224,7 +226,8 @@ TEST(PosixTerminalTest, TooSmallTerminalGetsAMessageUntilItFits) {
   screen.Feed(pty.Output());
   // Broken at a blank, not inside the size.
   EXPECT_EQ(screen.RowText(1), kTooSmall + "has" + std::string(2, ' '));
-  EXPECT_EQ(screen.RowText(2), "70 x 20." + std::string(62, ' '));
+  EXPECT_EQ(screen.RowText(2),
+            "70 x 20. Make it larger, or press Ctrl+C to leave." + std::string(20, ' '));
 
   // A new frame while it is still too small changes nothing on the terminal.
   terminal.Present(Frame('B'));
@@ -236,8 +239,9 @@ TEST(PosixTerminalTest, TooSmallTerminalGetsAMessageUntilItFits) {
   screen.Resize(22, 40);
   screen.Feed(pty.Output());
   EXPECT_EQ(screen.RowText(1), "ZORMEL needs a terminal of at least     ");
-  EXPECT_EQ(screen.RowText(2), "80 x 25 characters; this one has        ");
-  EXPECT_EQ(screen.RowText(3), "40 x 22." + std::string(32, ' '));
+  EXPECT_EQ(screen.RowText(2), "80 x 24 characters; this one has        ");
+  EXPECT_EQ(screen.RowText(3), "40 x 22. Make it larger, or press Ctrl+C");
+  EXPECT_EQ(screen.RowText(4), "to leave." + std::string(31, ' '));
 
   pty.Resize(80, 25);
   raise(SIGWINCH);
@@ -292,6 +296,77 @@ TEST(PosixTerminalTest, TheEndLeavesTheCursorOnRow25WithoutScrolling) {
     EXPECT_EQ(screen.CharAt(12, 40), U'┌');
     EXPECT_EQ(screen.Cursor(), end_case.cursor);
   }
+}
+
+// 24 rows show rows 1 to 24 of the frame; the end goes below them, scrolling the terminal by a
+// line only when its last row shows something.
+TEST(PosixTerminalTest, TwentyFourRowsShowTheFrameAndTheEndGoesBelowIt) {
+  for (const bool last_row_used : {true, false}) {
+    SCOPED_TRACE(last_row_used ? "row 24 used" : "row 24 blank");
+    Pty pty(80, 24);
+    VtermScreen screen(24, 80);
+    {
+      PosixTerminal terminal(pty.slave(), pty.slave(), Capabilities());
+      CellScreen frame = Frame('A');
+      if (last_row_used) frame.At(24, 5) = {'L', 0x1E};
+      // Row 25 never reaches a terminal of 24 rows, where it would land on row 24.
+      frame.At(25, 5) = {'R', 0x1E};
+      terminal.Present(frame);
+      screen.Feed(pty.Output());
+      EXPECT_EQ(screen.CharAt(1, 1), U'A');
+      EXPECT_EQ(screen.CharAt(12, 40), U'┌');
+      EXPECT_EQ(screen.CharAt(24, 5), last_row_used ? U'L' : U' ');
+    }
+    screen.Feed(pty.Output());
+    EXPECT_EQ(screen.Cursor(), std::make_pair(24, 1));
+    // One line up when row 24 had to be kept, else nothing moved.
+    const int scrolled = last_row_used ? 1 : 0;
+    EXPECT_EQ(screen.CharAt(12 - scrolled, 40), U'┌');
+    if (last_row_used) {
+      EXPECT_EQ(screen.CharAt(23, 5), U'L');
+    }
+    EXPECT_EQ(screen.RowText(24), std::string(80, ' '));
+  }
+}
+
+TEST(PosixTerminalTest, CtrlLRedrawsTheWholeFrameAndIsNoKey) {
+  Pty pty(80, 25);
+  PosixTerminal terminal(pty.slave(), pty.slave(), Capabilities());
+  terminal.Present(Frame('A'));
+  pty.Output();
+  pty.Type("\x0cq");
+  EXPECT_EQ(terminal.ReadKey(kPatience), "q");
+  VtermScreen screen(25, 80);
+  screen.Feed("what another program wrote over the screen");
+  screen.Feed(pty.Output());
+  ExpectShowsFrame(screen, 'A');
+  EXPECT_EQ(screen.CharAt(1, 2), U' ');
+}
+
+TEST(PosixTerminalTest, BracketedPasteIsOnWhileHeldAndComesAsOneKey) {
+  Pty pty(80, 25);
+  PosixTerminal terminal(pty.slave(), pty.slave(), Capabilities());
+  EXPECT_EQ(pty.Output(), "\x1b[?25l" + kPasteOn);
+  pty.Type(
+      "\x1b[200~a\x03"
+      "b\x1b[201~");
+  EXPECT_EQ(terminal.ReadKey(kPatience), PastedKey("ab"));
+  // Ctrl+C inside a paste is text left out, no break.
+  EXPECT_FALSE(terminal.BreakPressed());
+  terminal.Restore();
+  EXPECT_TRUE(pty.Output().starts_with(kPasteOff));
+}
+
+TEST(PosixTerminalTest, TheEscapeDelayIsTheCapabilities) {
+  TerminalCapabilities capabilities = Capabilities();
+  capabilities.escape_delay = std::chrono::milliseconds(2000);
+  Pty pty(80, 25);
+  PosixTerminal terminal(pty.slave(), pty.slave(), capabilities);
+  pty.Type("\x1b");
+  // The default delay would long have made it the Esc key.
+  EXPECT_EQ(terminal.ReadKey(milliseconds(300)), "");
+  pty.Type("[A");
+  EXPECT_EQ(terminal.ReadKey(kPatience), ExtendedKey(ScanCode::kUp));
 }
 
 // Reads what the terminal side writes into `screen` until `shown` holds; the bytes read.
@@ -395,7 +470,7 @@ TEST(PosixTerminalTest, RestoreGivesTheTerminalBackOnceAndDrawsNoMore) {
   pty.Output();
   terminal.Restore();
   ExpectSameModes(before, ModesOf(pty.slave()));
-  EXPECT_EQ(pty.Output(), "\x1b[0m\x1b[?25h\x1b[25;1H\r\n");
+  EXPECT_EQ(pty.Output(), kPasteOff + "\x1b[0m\x1b[?25h\x1b[25;1H\r\n");
   terminal.Present(Frame('B'));
   terminal.Restore();
   EXPECT_EQ(pty.Output(), "");

@@ -1,5 +1,8 @@
 #include "screen/read_key_field.hpp"
 
+#include <deque>
+#include <utility>
+
 #include "rewrite/textfile/text_ops.hpp"
 
 namespace zormel::screen {
@@ -30,8 +33,20 @@ void ReadKeyField(Console& console, int row, int column, int max_length, std::st
   const int field_row = console.CursorRow();
   int current_column = console.CursorColumn();
   std::string buffer;
+  // The keys of a paste not yet taken; what is left of it when the field ends is dropped.
+  std::deque<Key> pasted;
   while (static_cast<int>(buffer.size()) < max_length) {
-    const Key key = console.WaitKey();
+    Key key;
+    if (pasted.empty()) {
+      key = console.WaitKey();
+    } else {
+      key = std::move(pasted.front());
+      pasted.pop_front();
+    }
+    if (IsPaste(key)) {
+      for (const char typed : PastedCharacters(key)) pasted.emplace_back(1, typed);
+      continue;
+    }
     if (buffer.empty() && EndsEmptyField(key)) {
       result_code = static_cast<unsigned char>(key.back());
       return;

@@ -129,28 +129,38 @@ TEST_P(ReadKeyFieldTerminalKeyTest, EndsWithTheKeysCode) {
   EXPECT_EQ(terminal_.keys_left(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(TerminalKeys, ReadKeyFieldTerminalKeyTest,
-                         ::testing::Values(TerminalKeyCase{"F11", "\x1b[23~", "", 133},
-                                           TerminalKeyCase{"F12LinuxConsole", "\x1b[24~", "", 134},
-                                           TerminalKeyCase{"ShiftTab", "\x1b[Z", "", 15},
-                                           TerminalKeyCase{"ShiftTabLinuxConsole", "\x1b\t", "",
-                                                           15},
-                                           TerminalKeyCase{"CtrlLeft", "\x1b[1;5D", "", 115},
-                                           TerminalKeyCase{"CtrlRightRxvt", "\x1bOc", "", 116},
-                                           TerminalKeyCase{"CtrlPageUpRxvt", "\x1b[5^", "", 132},
-                                           TerminalKeyCase{"AltF12", "\x1b[24;3~", "", 140},
-                                           TerminalKeyCase{"ShiftF1", "\x1b[1;2P", "", 84},
-                                           TerminalKeyCase{"AltDigit",
-                                                           "\x1b"
-                                                           "0",
-                                                           "", 129},
-                                           TerminalKeyCase{"CtrlAt", std::string(1, '\0'), "", 3},
-                                           TerminalKeyCase{"CtrlJIsTyped", "\n\r", "\n", 1},
-                                           TerminalKeyCase{"CtrlZIsTyped", "\x1a\r", "\x1a", 1},
-                                           TerminalKeyCase{"CtrlMIsEnter", "a\r", "a", 1},
-                                           TerminalKeyCase{"CtrlHIsBackspace", "ab\b\r", "a", 1},
-                                           TerminalKeyCase{"CtrlIIsTab", "\t", "", 9}),
-                         testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    TerminalKeys, ReadKeyFieldTerminalKeyTest,
+    ::testing::Values(
+        TerminalKeyCase{"F11", "\x1b[23~", "", 133},
+        TerminalKeyCase{"F12LinuxConsole", "\x1b[24~", "", 134},
+        TerminalKeyCase{"ShiftTab", "\x1b[Z", "", 15},
+        TerminalKeyCase{"ShiftTabLinuxConsole", "\x1b\t", "", 15},
+        TerminalKeyCase{"CtrlLeft", "\x1b[1;5D", "", 115},
+        TerminalKeyCase{"CtrlRightRxvt", "\x1bOc", "", 116},
+        TerminalKeyCase{"CtrlPageUpRxvt", "\x1b[5^", "", 132},
+        TerminalKeyCase{"AltF12", "\x1b[24;3~", "", 140},
+        TerminalKeyCase{"ShiftF1", "\x1b[1;2P", "", 84},
+        TerminalKeyCase{"AltDigit",
+                        "\x1b"
+                        "0",
+                        "", 129},
+        TerminalKeyCase{"CtrlAt", std::string(1, '\0'), "", 3},
+        TerminalKeyCase{"CtrlJIsTyped", "\n\r", "\n", 1},
+        TerminalKeyCase{"CtrlZIsTyped", "\x1a\r", "\x1a", 1},
+        TerminalKeyCase{"CtrlMIsEnter", "a\r", "a", 1},
+        TerminalKeyCase{"CtrlHIsBackspace", "ab\b\r", "a", 1},
+        TerminalKeyCase{"CtrlIIsTab", "\t", "", 9},
+        // A paste types its keys, as if typed.
+        TerminalKeyCase{"Paste", "\x1b[200~menu\x1b[201~\r", "menu", 1},
+        TerminalKeyCase{"PasteAfterTyping", "ab\x1b[200~cd\x1b[201~\r", "abcd", 1},
+        TerminalKeyCase{"PastedLineEndIsEnter", "\x1b[200~menu\n\x1b[201~", "menu", 1},
+        TerminalKeyCase{"PastedTabEndsTheEmptyField", "\x1b[200~\tx\x1b[201~", "", 9},
+        // What comes after the field's end is dropped.
+        TerminalKeyCase{"PasteFillsTheField", "\x1b[200~abcdefghijklmnop\x1b[201~", "abcdefghijkl",
+                        1},
+        TerminalKeyCase{"PasteAfterItsEnterIsDropped", "\x1b[200~a\rb\x1b[201~", "a", 1}),
+    testing::CaseName());
 
 struct EchoCase {
   const char* name;

@@ -1,5 +1,7 @@
 #include "screen/screen_writer.hpp"
 
+#include <algorithm>
+
 #include "screen/cp437.hpp"
 #include "screen/monochrome.hpp"
 
@@ -111,7 +113,7 @@ std::string ScreenWriter::AttributeChange(std::optional<std::uint8_t> from, std:
   return change;
 }
 
-std::string ScreenWriter::Frame(const CellScreen& next, const CellScreen* shown) const {
+std::string ScreenWriter::Frame(const CellScreen& next, const CellScreen* shown, int rows) const {
   std::string bytes;
   std::optional<Position> cursor;
   std::optional<Pen> pen;
@@ -132,7 +134,7 @@ std::string ScreenWriter::Frame(const CellScreen& next, const CellScreen* shown)
     return glyphs;
   };
 
-  for (int row = 1; row <= kRows; ++row) {
+  for (int row = 1; row <= std::min(rows, kRows); ++row) {
     for (int column = 1; column <= kColumns; ++column) {
       const Cell& cell = next.At(row, column);
       if (shown != nullptr && shown->At(row, column) == cell) continue;

@@ -20,9 +20,10 @@ class ScreenWriter {
   // The bytes that make a terminal showing `shown` (at its top left) show `next`: only the
   // cells that differ, each reached by the shorter of a cursor address and rewriting the
   // cells in between, colours changed only where they change. Without `shown` the terminal is
-  // cleared and every cell written. "" when nothing differs. Leaves the cursor and the colours
-  // wherever the last cell put them.
-  std::string Frame(const CellScreen& next, const CellScreen* shown) const;
+  // cleared and every cell written. Only rows 1 to `rows` are drawn, for a terminal that has no
+  // more. "" when nothing differs. Leaves the cursor and the colours wherever the last cell put
+  // them.
+  std::string Frame(const CellScreen& next, const CellScreen* shown, int rows = kRows) const;
 
  private:
   // What a cell is drawn with: its attribute in colour, its rendition's bits in monochrome.

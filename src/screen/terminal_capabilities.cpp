@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "screen/escape_delay.hpp"
 #include "screen/terminfo_entry.hpp"
 #include "screen/terminfo_keys.hpp"
 
@@ -74,6 +75,10 @@ TerminalCapabilities TerminfoCapabilities(std::shared_ptr<const TerminfoEntry> e
   capabilities.civis = ready("civis");
   capabilities.cnorm = ready("cnorm");
   capabilities.bel = ready("bel");
+  if (std::string paste_on = entry->String("BE"); !paste_on.empty()) {
+    capabilities.paste_on = std::move(paste_on);
+    capabilities.paste_off = entry->String("BD");
+  }
   capabilities.colours = capabilities.setaf.empty() || capabilities.setab.empty()
                              ? 0
                              : std::max(0, entry->Number("colors"));
@@ -149,6 +154,7 @@ TerminalCapabilities CapabilitiesOf(int fd) {
   capabilities.glyph_set = glyph_set;
   capabilities.true_colour = ColourTermSaysTrueColour();
   if (NoColourAskedFor()) capabilities.colours = 0;
+  capabilities.escape_delay = EscapeDelayOf(std::getenv("ESCDELAY"));
   return capabilities;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -46,12 +47,18 @@ struct TerminalCapabilities {
   std::string civis;       // hide the cursor
   std::string cnorm;       // show the cursor
   std::string bel = "\a";  // the bell
+  // Bracketed paste on and off: terminfo's BE and BD, else xterm's, which terminals that do not
+  // know them ignore as an unknown private mode.
+  std::string paste_on = "\x1b[?2004h";
+  std::string paste_off = "\x1b[?2004l";
   // The colours the screen may use: terminfo's colors, 0 when NO_COLOR asks for none. Under 8
   // the screen is drawn in monochrome; 16 or more give bright foregrounds of their own.
   int colours = 8;
   bool true_colour = false;  // takes 24-bit SGR colours, so CGA colours can be exact
   GlyphSet glyph_set = GlyphSet::kUtf8;
   std::vector<KeySequence> key_sequences;  // key_f1 ... key_dc
+  // How long a lone Esc waits for the rest of a key's sequence (ESCDELAY).
+  std::chrono::milliseconds escape_delay = KeyDecoder::kEscapeDelay;
   // The entry the strings came from, for the padding of expanded strings; none for the built-in
   // ANSI strings, which need no padding.
   std::shared_ptr<const TerminfoEntry> terminfo;
@@ -75,9 +82,9 @@ struct TerminalCapabilities {
 TerminalCapabilities AnsiCapabilities(GlyphSet glyph_set);
 
 // The terminal on `fd` as terminfo knows it from TERM, with true colour from COLORTERM
-// ("truecolor" or "24bit"), no colours when NO_COLOR is set and not empty, and the glyph set
-// from the locale. AnsiCapabilities when terminfo has no entry for TERM. Throws
-// UnsuitableTerminal for TERM=dumb and for an entry that cannot address the cursor.
+// ("truecolor" or "24bit"), no colours when NO_COLOR is set and not empty, the Esc delay from
+// ESCDELAY, and the glyph set from the locale. AnsiCapabilities when terminfo has no entry for
+// TERM. Throws UnsuitableTerminal for TERM=dumb and for an entry that cannot address the cursor.
 TerminalCapabilities CapabilitiesOf(int fd);
 
 }  // namespace zormel::screen

@@ -161,5 +161,39 @@ TEST(TerminalCapabilitiesTest, TerminalsThatCannotMoveTheCursorAreRefusedByName)
   }
 }
 
+// Bracketed paste is switched as the entry says where it says, and as xterm does where not:
+// a terminal that does not know the mode ignores it.
+TEST(TerminalCapabilitiesTest, BracketedPasteFromTheEntryElseAsXterm) {
+  const TempDir dir;
+  ASSERT_NO_FATAL_FAILURE(CompileEntry(dir,
+                                       "zormel-paste|own paste strings,\n\tcols#80, "
+                                       "cup=\\E[%i%p1%d;%p2%dH, BE=\\E[?9004h, BD=\\E[?9004l,\n"));
+  const ScopedEnvironment terminfo("TERMINFO", (dir.path() / "terminfo").c_str());
+  const Pty pty(80, 25);
+  const std::pair<const char*, std::string_view> cases[] = {
+      {"zormel-paste", "\x1b[?9004"}, {"vt100", "\x1b[?2004"}, {"zormel-no-such", "\x1b[?2004"}};
+  for (const auto& [name, mode] : cases) {
+    SCOPED_TRACE(name);
+    const ScopedEnvironment term("TERM", name);
+    const TerminalCapabilities capabilities = CapabilitiesOf(pty.slave());
+    EXPECT_EQ(capabilities.paste_on, std::string(mode) + "h");
+    EXPECT_EQ(capabilities.paste_off, std::string(mode) + "l");
+  }
+}
+
+TEST(TerminalCapabilitiesTest, TheEscapeDelayComesFromEscdelay) {
+  const Pty pty(80, 25);
+  const ScopedEnvironment term("TERM", "xterm-256color");
+  const std::pair<const char*, std::chrono::milliseconds> cases[] = {
+      {"250", std::chrono::milliseconds(250)},
+      {"soon", KeyDecoder::kEscapeDelay},
+      {nullptr, KeyDecoder::kEscapeDelay}};
+  for (const auto& [escdelay, delay] : cases) {
+    SCOPED_TRACE(escdelay != nullptr ? escdelay : "ESCDELAY unset");
+    const ScopedEnvironment environment("ESCDELAY", escdelay);
+    EXPECT_EQ(CapabilitiesOf(pty.slave()).escape_delay, delay);
+  }
+}
+
 }  // namespace
 }  // namespace zormel::screen

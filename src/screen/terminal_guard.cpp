@@ -226,6 +226,12 @@ void TerminalGuard::Restore() {
   g_active = false;
 }
 
+void TerminalGuard::Stop() const {
+  struct sigaction stop {};
+  sigaction(SIGTSTP, nullptr, &stop);
+  if (stop.sa_handler == OnStop) kill(0, SIGTSTP);
+}
+
 TerminalGuard::Signals TerminalGuard::TakeSignals() {
   SignalBlock block;
   std::array<char, 64> drained{};

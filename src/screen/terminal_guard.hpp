@@ -40,6 +40,11 @@ class TerminalGuard {
   // at construction. Only the first call does anything.
   void Restore();
 
+  // Stops the program as Ctrl+Z at a terminal in its usual modes does: SIGTSTP to the process
+  // group, which gives the terminal back until the continue. Nothing when the program was
+  // started with SIGTSTP ignored.
+  void Stop() const;
+
   // Becomes readable when a noted signal has come, so a poll() on input can watch it too.
   int wake_fd() const { return wake_read_fd_; }
 

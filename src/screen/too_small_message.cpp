@@ -24,12 +24,13 @@ void AppendWords(std::vector<std::string>& words, std::string_view text) {
 }  // namespace
 
 std::vector<std::string> TooSmallMessage(int columns, int rows) {
-  // A size such as "80 x 25" is one word.
+  // A size such as "80 x 24" is one word.
   std::vector<std::string> words;
   AppendWords(words, "ZORMEL needs a terminal of at least");
-  words.push_back(Size(kColumns, kRows));
+  words.push_back(Size(kColumns, kMinimumRows));
   AppendWords(words, "characters; this one has");
   words.push_back(Size(columns, rows) + ".");
+  AppendWords(words, "Make it larger, or press Ctrl+C to leave.");
   const auto width = static_cast<std::size_t>(std::max(columns, 1));
   std::vector<std::string> lines;
   std::string line;

@@ -51,7 +51,7 @@ TEST(CommandLine, SuccessIsSilentAndFailuresAreTheDosLineAndOneInPlainWords) {
   EXPECT_EQ(report.exit_code, 1);
   EXPECT_EQ(report.err,
             "Error  5  Occurred @ Line  32767 \n"
-            "zormel: LONG.MDF: line 1: an explanation longer than 50 characters (51)\n");
+            "zormel: long.mdf: line 1: an explanation longer than 50 characters (51)\n");
 }
 
 TEST(CommandLine, TheFatalReportGoesToRedirectedOutputWithoutWaiting) {

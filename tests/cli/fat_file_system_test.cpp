@@ -42,13 +42,13 @@ void WriteFile(const std::filesystem::path& file, const std::string& bytes) {
   if (!out.flush()) throw std::runtime_error("cannot write " + file.string());
 }
 
-// The rewrite as bench/rewrite.awk makes it, written apart from the program.
+// The rewrite as tests/support/rewrite.awk makes it, written apart from the program.
 std::string RewrittenByAwk(const std::string& text, const std::filesystem::path& scratch) {
   const std::filesystem::path source = scratch / "awk-source.mdf";
   WriteFile(source, text);
   const std::string command = "LC_ALL=C awk -f '" +
-                              (kSourceDirectory / "bench" / "rewrite.awk").string() + "' '" +
-                              source.string() + "'";
+                              (kSourceDirectory / "tests" / "support" / "rewrite.awk").string() +
+                              "' '" + source.string() + "'";
   std::unique_ptr<FILE, int (*)(FILE*)> awk(popen(command.c_str(), "r"), pclose);
   if (!awk) throw std::runtime_error("cannot start awk");
   std::string rewritten;

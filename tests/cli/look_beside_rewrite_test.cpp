@@ -21,7 +21,7 @@
 namespace zormel::testing {
 namespace {
 
-// Big enough that the look is still writing its work file when the test has seen it.
+// Big enough that the look is still at work when the test has seen it so.
 constexpr std::size_t kMenuBytes = std::size_t{32} << 20;
 
 bool HoldsAFile(const std::filesystem::path& tmp) {
@@ -57,7 +57,12 @@ TEST(LookBesideRewrite, AFileReplacedWhileItIsLookedAtCouldNotBeChecked) {
     StartedZormel run({look, "big"}, {.output = output, .error = error});
     ::close(output);
     ::close(error);
-    while (run.Running() && !HoldsAFile(tmp)) {
+    // --diff writes its work file into a private directory; --check reads the menu file alone.
+    const auto at_work = [&] {
+      return look == std::string("--diff") ? HoldsAFile(tmp)
+                                           : run.HoldsOpen(dir.path() / "BIG.MDF");
+    };
+    while (run.Running() && !at_work()) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_TRUE(run.Running()) << look << ": ended before the replace";

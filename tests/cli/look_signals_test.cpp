@@ -1,5 +1,6 @@
 // --check, --diff and the filter ended by a signal while they work, run as a shell runs them:
-// the private directory under TMPDIR, which holds a copy of the menu text, goes with them.
+// the private directory under TMPDIR, which holds a copy of the menu text, goes with them, and
+// --check, which makes none, leaves nothing there either.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -29,6 +30,9 @@ struct Look {
   std::string name;
   std::vector<std::string> arguments;
   bool from_standard_input;
+  // Whether it works in a private directory, whose first file shows it at work; a look without
+  // one is at work while it holds the menu file open.
+  bool in_private_directory;
 };
 
 struct SignalCase {
@@ -40,9 +44,9 @@ struct SignalCase {
 void PrintTo(const SignalCase& c, std::ostream* out) { *out << c.name; }
 
 std::vector<SignalCase> SignalCases() {
-  const Look looks[] = {{"Check", {"--check", "big"}, false},
-                        {"Diff", {"--diff", "big"}, false},
-                        {"Filter", {"-"}, true}};
+  const Look looks[] = {{"Check", {"--check", "big"}, false, false},
+                        {"Diff", {"--diff", "big"}, false, true},
+                        {"Filter", {"-"}, true, true}};
   const std::pair<const char*, int> signals[] = {
       {"Int", SIGINT}, {"Term", SIGTERM}, {"Hup", SIGHUP}, {"Pipe", SIGPIPE}};
   std::vector<SignalCase> cases;
@@ -83,7 +87,7 @@ int OpenOrFail(const std::filesystem::path& path, int flags) {
 
 class LookSignals : public ::testing::TestWithParam<SignalCase> {};
 
-TEST_P(LookSignals, RemoveThePrivateDirectoryAndEndTheRunByTheSignal) {
+TEST_P(LookSignals, LeaveNothingBehindAndEndTheRunByTheSignal) {
   const SignalCase& c = GetParam();
   const TempDir dir;
   const FileSizeLimit limit(4 * kBigMenuBytes);
@@ -104,7 +108,10 @@ TEST_P(LookSignals, RemoveThePrivateDirectoryAndEndTheRunByTheSignal) {
   for (const int fd : {input, error, pipe_ends[1]}) ::close(fd);
 
   if (c.signal_number != SIGPIPE) {
-    while (run.Running() && !HoldsAFile(tmp)) {
+    const auto at_work = [&] {
+      return c.look.in_private_directory ? HoldsAFile(tmp) : run.HoldsOpen(dir.path() / "BIG.MDF");
+    };
+    while (run.Running() && !at_work()) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_TRUE(run.Running()) << "ended before the signal: the menu file is too small";

@@ -114,7 +114,7 @@ TEST(Options, DiffIsAPatchThatGivesTheRewriteByteForByte) {
     dir.Write("COPY.MDF", menu);
     const ProcessResult diff = RunZormel({"--diff", "menu"});
     ASSERT_EQ(diff.exit_code, 1) << diff.err;
-    EXPECT_EQ(diff.out.substr(0, 26), "--- MENU.MDF\n+++ MENU.MDF\n");
+    EXPECT_EQ(diff.out.substr(0, 13), "--- MENU.MDF\t");
     EXPECT_EQ(dir.Read("MENU.MDF"), menu);
     EXPECT_FALSE(dir.Exists("MENU.###"));
     dir.Write("menu.patch", diff.out);
@@ -207,9 +207,47 @@ TEST(Options, AllTakesTheListingsNamesFromTheLastAndGoesOnPastOneItCannotOpen) {
   const ScopedEnvironment comspec("COMSPEC", interpreter.c_str());
   const ProcessResult all = RunZormel({"--all"});
   EXPECT_EQ(all.exit_code, 1);
-  EXPECT_EQ(all.err, NoSuchFile("GONE2.MDF") + NoSuchFile("GONE1.MDF"));
+  EXPECT_EQ(all.err,
+            NoSuchFile("GONE2.MDF") + NoSuchFile("GONE1.MDF") + "zormel: 2 rewritten, 2 failed\n");
   for (const char* name : {"A.MDF", "B.MDF"}) EXPECT_EQ(dir.Read(name), kUntidyRewritten);
   EXPECT_FALSE(dir.Exists("PELTOX.WRK"));
+}
+
+TEST(Options, AllGoesOnPastEveryFileThatFailsAndCountsThem) {
+  const TempDir dir;
+  // Listed A to E and taken from the last: good ones before, between and after the bad ones.
+  const std::string many_lines = [] {
+    std::string lines;
+    for (int i = 0; i < 2000; ++i) lines += "plain line of the menu\r\n";
+    return lines;
+  }();
+  const std::string bad_title = many_lines + "%" + std::string(75, 'T') + "\r\n";
+  const std::string bad_explanation = "%ok\r\n?" + std::string(60, 'e') + "\r\n";
+  dir.Write("A.MDF", kUntidy);
+  dir.Write("B.MDF", bad_title);
+  dir.Write("C.MDF", kUntidy);
+  dir.Write("D.MDF", bad_explanation);
+  dir.Write("E.MDF", kUntidy);
+  const ProcessResult all = RunZormel({"--all"});
+  EXPECT_EQ(all.exit_code, 1);
+  EXPECT_EQ(all.out, "");
+  EXPECT_EQ(all.err,
+            "Error  5  Occurred @ Line  32767 \n"
+            "zormel: D.MDF: line 2: an explanation longer than 50 characters (60)\n"
+            "Error  5  Occurred @ Line  32767 \n"
+            "zormel: B.MDF: line 2001: a title longer than 70 characters (75)\n"
+            "zormel: 3 rewritten, 2 failed\n");
+  for (const char* name : {"A.MDF", "C.MDF", "E.MDF"}) EXPECT_EQ(dir.Read(name), kUntidyRewritten);
+  EXPECT_EQ(dir.Read("B.MDF"), bad_title);
+  EXPECT_EQ(dir.Read("D.MDF"), bad_explanation);
+  for (const char* name : {"B.WRK", "D.WRK", "B.###", "D.###", "PELTOX.WRK"}) {
+    EXPECT_FALSE(dir.Exists(name)) << name;
+  }
+  // Run again: only the bad ones fail, and the first backups stay as they were made.
+  const ProcessResult again = RunZormel({"-a"});
+  EXPECT_EQ(again.exit_code, 1);
+  EXPECT_TRUE(again.err.ends_with("zormel: 3 rewritten, 2 failed\n")) << again.err;
+  EXPECT_EQ(dir.Read("A.###"), kUntidy);
 }
 
 TEST(Options, AWrongCommandLineIsAUsageErrorThatTouchesNothing) {
@@ -222,6 +260,12 @@ TEST(Options, AWrongCommandLineIsAUsageErrorThatTouchesNothing) {
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{"--foo", "menu"}, "unknown option '--foo'"},
       {{"menu", "-x"}, "unknown option '-x'"},
+      // The option refused, not the one before it.
+      {{"--check", "-Bx"}, "unknown option '-B'"},
+      {{"-cx", "menu"}, "unknown option '-x'"},
+      {{"-c", "--foo=1", "menu"}, "unknown option '--foo'"},
+      // A menu file named so is reached after "--".
+      {{"MENU.MDF", "-B.MDF"}, "unknown option '-B'"},
       {{"--check=menu"}, "option '--check' takes no value"},
       {{"--vers=2", "menu"}, "option '--vers' takes no value"},
       {{"--check"}, "--check needs a menu name"},

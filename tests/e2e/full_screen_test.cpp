@@ -11,9 +11,9 @@
 
 #include "e2e/dialogue_screens.hpp"
 #include "e2e/directory_watch.hpp"
-#include "e2e/pty_session.hpp"
 #include "e2e/screen_expectations.hpp"
 #include "support/case_name.hpp"
+#include "support/pty_session.hpp"
 #include "support/temp_dir.hpp"
 
 namespace zormel::e2e {
@@ -197,10 +197,15 @@ TEST_F(FullScreenTest, GeneralReportStaysOnRow3OfTheBlankScreen) {
   ASSERT_TRUE(session().WaitForText(9, 18, kMainPrompt)) << session().ScreenText();
   session().Type("a");
   ExpectEndsWith(1);
-  EXPECT_TRUE(session().WaitForText(3, 1, "Error  5  Occurred @ Line  50 "))
+  // The report's screen is left as it is, the cursor at the start of row 25 below it, and then
+  // the same in plain words comes on standard error, which scrolls the screen up.
+  const std::string output = session().Output();
+  const std::string words =
+      "zormel: /nonexistent/command: the command interpreter (COMSPEC) cannot be started: No such "
+      "file or directory\r\n";
+  EXPECT_TRUE(output.ends_with("\x1b[?25h\x1b[25;1H" + words)) << output;
+  EXPECT_NE(session().ScreenText().find("Error  5  Occurred @ Line  50 "), std::string::npos)
       << session().ScreenText();
-  EXPECT_EQ(session().RowText(2), std::string(80, ' '));
-  EXPECT_EQ(session().Cursor(), std::make_pair(25, 1));
 }
 
 TEST_F(FullScreenTest, SelectiveRewritesTheTypedMenuAndKeepsTheOriginal) {

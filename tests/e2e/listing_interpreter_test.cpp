@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "e2e/dialogue_screens.hpp"
-#include "e2e/pty_session.hpp"
 #include "support/case_name.hpp"
+#include "support/pty_session.hpp"
 #include "support/temp_dir.hpp"
 
 extern char** environ;

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "e2e/pty_session.hpp"
+#include "support/pty_session.hpp"
 
 namespace zormel::e2e {
 

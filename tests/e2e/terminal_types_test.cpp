@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "e2e/dialogue_screens.hpp"
-#include "e2e/pty_session.hpp"
 #include "e2e/screen_expectations.hpp"
+#include "support/pty_session.hpp"
 #include "support/sgr_parameters.hpp"
 #include "support/temp_dir.hpp"
 
@@ -155,6 +155,8 @@ TEST_P(TerminalTypeTest, SignOnAndMainPromptAreRightCellByCell) {
       {"NO_COLOR", terminal.no_colour ? std::optional<std::string>("1") : std::nullopt}};
   PtySession session(options);
   ASSERT_TRUE(session.WaitForText(20, 64, "<Enter>")) << session.ScreenText();
+  // A frame may arrive in pieces; its last row comes last.
+  ASSERT_TRUE(session.WaitForText(24, 79, terminal.utf8 ? "╝" : "+")) << session.ScreenText();
   if (terminal.colour) {
     ExpectScreenShows(session, InGlyphsOf(terminal, SignOnScreen()));
   } else {
@@ -164,6 +166,8 @@ TEST_P(TerminalTypeTest, SignOnAndMainPromptAreRightCellByCell) {
 
   session.Type("\r");
   ASSERT_TRUE(session.WaitForText(9, 18, kMainPrompt)) << session.ScreenText();
+  // The version label gives way to the frame on row 24, the last row the change draws.
+  ASSERT_TRUE(session.WaitForText(24, 20, terminal.utf8 ? "═" : "=")) << session.ScreenText();
   if (terminal.colour) {
     ExpectScreenShows(session, InGlyphsOf(terminal, MainPromptScreen()));
   } else {
@@ -227,7 +231,8 @@ TEST(TooSmallTerminalTest, KeysTypedDuringTheMessageChangeNothing) {
                       .rows = 20});
   ASSERT_TRUE(session.WaitForText(2, 1, "70 x 20.")) << session.ScreenText();
   EXPECT_EQ(session.RowText(1).substr(0, 68),
-            "ZORMEL needs a terminal of at least 80 x 25 characters; this one has");
+            "ZORMEL needs a terminal of at least 80 x 24 characters; this one has");
+  EXPECT_EQ(session.RowText(2).substr(0, 50), "70 x 20. Make it larger, or press Ctrl+C to leave.");
   // x would end the sign-on wait and a would start an All run.
   session.Type("xa");
   // The message for a new size is drawn only after everything typed before it was read.
@@ -246,10 +251,15 @@ TEST(TooSmallTerminalTest, KeysTypedDuringTheMessageChangeNothing) {
 
 TEST(TooSmallTerminalTest, CtrlCStillBreaks) {
   PtySession session(
-      {.arguments = {}, .working_directory = {}, .environment = {}, .columns = 80, .rows = 24});
+      {.arguments = {}, .working_directory = {}, .environment = {}, .columns = 80, .rows = 23});
   ASSERT_TRUE(session.WaitForText(1, 1, "ZORMEL needs")) << session.ScreenText();
   session.Type("\x03");
   EXPECT_TRUE(session.WaitForOutput("*Break*")) << session.Output();
+}
+
+// The last bytes a stopping program wrote may still be on their way when the stop is seen.
+bool EndsWithTheCursorShownOnRow25(PtySession& session) {
+  return session.WaitUntil([&] { return session.Output().ends_with("\x1b[?25h\x1b[25;1H"); });
 }
 
 TEST(JobControlTest, StopGivesTheTerminalBackAndContinueRedrawsTheWholeScreen) {
@@ -261,7 +271,7 @@ TEST(JobControlTest, StopGivesTheTerminalBackAndContinueRedrawsTheWholeScreen) {
   session.Signal(SIGTSTP);
   ASSERT_TRUE(session.WaitForStop()) << session.ScreenText();
   EXPECT_EQ(ModeDifferences(session.ModesAtStart(), session.Modes()), "");
-  EXPECT_TRUE(session.Output().ends_with("\x1b[?25h\x1b[25;1H")) << "cursor hidden or misplaced";
+  EXPECT_TRUE(EndsWithTheCursorShownOnRow25(session)) << "cursor hidden or misplaced";
   EXPECT_EQ(session.Cursor(), std::make_pair(25, 1));
 
   // The shell's own lines meanwhile, then the job goes on.
@@ -275,13 +285,26 @@ TEST(JobControlTest, StopGivesTheTerminalBackAndContinueRedrawsTheWholeScreen) {
   EXPECT_EQ(ModeDifferences(session.ModesAtStart(), session.Modes()), "");
 }
 
-TEST(JobControlTest, CtrlZTypedIsAKeyNotAStop) {
+// Ctrl+Z typed stops the program as at any Linux program, although the dialogue takes every
+// key itself.
+TEST(JobControlTest, CtrlZTypedStopsAndFgRedrawsTheWholeScreen) {
   PtySession session;
   ASSERT_TRUE(session.WaitForText(20, 64, "<Enter>")) << session.ScreenText();
   session.Type("\x1a");
+  ASSERT_TRUE(session.WaitForStop()) << session.ScreenText();
+  EXPECT_EQ(ModeDifferences(session.ModesAtStart(), session.Modes()), "");
+  EXPECT_TRUE(EndsWithTheCursorShownOnRow25(session)) << "cursor hidden or misplaced";
+
+  session.WriteAsAnotherProgram("\x1b[H\x1b[2J[1]+  Stopped   zormel\r\n$ fg\r\n");
+  session.Signal(SIGCONT);
+  // Still the sign-on screen, whole: Ctrl+Z was no key that could end its wait.
+  ExpectScreenShows(session, SignOnScreen());
+  ExpectKeysTakenSingly(session.Modes());
+  session.Type("\r");
   ExpectScreenShows(session, MainPromptScreen());
   session.Type("e");
   EXPECT_EQ(session.WaitForExit(), 0);
+  EXPECT_EQ(ModeDifferences(session.ModesAtStart(), session.Modes()), "");
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <array>
 #include <stdexcept>
+#include <string>
+#include <system_error>
 
 extern char** environ;
 
@@ -67,6 +69,17 @@ void StartedZormel::Signal(int signal_number) const { ::kill(pid_, signal_number
 int StartedZormel::Wait() {
   if (!ended_) ended_ = ::waitpid(pid_, &status_, 0) == pid_;
   return WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
+}
+
+bool StartedZormel::HoldsOpen(const std::filesystem::path& path) const {
+  std::error_code error;
+  const std::filesystem::path fds = "/proc/" + std::to_string(pid_) + "/fd";
+  for (std::filesystem::directory_iterator entry(fds, error), end; !error && entry != end;
+       entry.increment(error)) {
+    std::error_code unreadable;
+    if (std::filesystem::equivalent(entry->path(), path, unreadable)) return true;
+  }
+  return false;
 }
 
 }  // namespace zormel::testing

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@ class StartedZormel {
   // False once it has ended.
   bool Running();
   void Signal(int signal_number) const;
+  // Whether it holds `path` open now (an entry of /proc/PID/fd leads there).
+  bool HoldsOpen(const std::filesystem::path& path) const;
   // Waits for its end: the exit code as a shell gives it, 128 + n after signal n.
   int Wait();
 

@@ -8,8 +8,8 @@
 #include <iostream>
 #include <string_view>
 
-#include "e2e/pty_session.hpp"
 #include "screenshot/screen_file.hpp"
+#include "support/pty_session.hpp"
 
 namespace {
 

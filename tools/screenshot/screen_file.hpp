@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "e2e/pty_session.hpp"
+#include "support/pty_session.hpp"
 
 namespace zormel::tools {
 

@@ -1,20 +1,28 @@
 #include "rewrite/pieces/worker_pool.hpp"
 
-#include <system_error>
+#include <new>
 #include <utility>
 
+#include "rewrite/pieces/small_stacks.hpp"
 #include "rewrite/textfile/helper_thread.hpp"
 
 namespace zormel::rewrite::pieces {
+namespace {
+
+// The helpers only make lines; with small stacks they fit in a run held to a small address space.
+constexpr std::size_t kHelperStackSize = std::size_t{512} * 1024;
+
+}  // namespace
 
 WorkerPool::WorkerPool(std::size_t threads, std::size_t slots,
                        std::function<void(std::size_t)> work)
     : work_(std::move(work)), finished_(slots, false) {
   threads_.reserve(threads);
+  const SmallStacks small_stacks(kHelperStackSize);
   for (std::size_t i = 0; i < threads; ++i) {
     try {
       threads_.push_back(textfile::HelperThread([this] { WorkWhenAsked(); }));
-    } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
       break;  // as many helpers as the system gives
     }
   }

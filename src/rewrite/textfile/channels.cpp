@@ -10,6 +10,7 @@
 
 #include "rewrite/textfile/errno_map.hpp"
 #include "rewrite/textfile/failure.hpp"
+#include "rewrite/textfile/same_bytes.hpp"
 
 namespace zormel::rewrite::textfile {
 
@@ -154,6 +155,25 @@ void Channels::OpenForReading(std::string_view name, int channel, Reading readin
   slot.file.emplace<TextReader>(std::move(fd));
 }
 
+bool Channels::HoldSameBytes(std::string_view one, std::string_view other) {
+  const auto open_regular_file = [this](std::string_view name) {
+    const LocatedFile located = names_.Locate(name);
+    if (!located.entry) return UniqueFd();
+    const DirectoryEntry entry = names_.EntryOf(*located.entry);
+    // Not blocking: a FIFO put at the name must not hang the run.
+    UniqueFd fd(::openat(entry.directory, entry.name.c_str(),
+                         O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    struct stat status {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+      return UniqueFd();
+    }
+    return fd;
+  };
+  const UniqueFd first = open_regular_file(one);
+  const UniqueFd second = open_regular_file(other);
+  return first.get() >= 0 && second.get() >= 0 && SameBytes(first.get(), second.get());
+}
+
 void Channels::ClearWayFor(const std::filesystem::path& entry) {
   const auto status = EntryStatus(entry);
   if (!status) return;
@@ -181,7 +201,7 @@ void Channels::OpenForWriting(std::string_view name, int channel, std::optional<
   names_.Added(located.new_path);
   if (model != nullptr) TakeAccessOf(fd.get(), *model);
   ::fstat(fd.get(), &slot.status);
-  slot.file.emplace<TextWriter>(std::move(fd));
+  slot.file.emplace<TextWriter>(std::move(fd), written_files_);
 }
 
 TextReader& Channels::ReaderOf(int channel) {

@@ -37,6 +37,15 @@ class Channels {
   Channels(const Channels&) = delete;
   Channels& operator=(const Channels&) = delete;
 
+  // How the names given from now on take the directories before their file names.
+  void TakeDirectories(NameResolver::Directories directories) {
+    names_.TakeDirectories(directories);
+  }
+  // The file a command-line argument is spelt as, if there is one: see NameResolver.
+  std::optional<std::string> LinuxSpelling(std::string_view argument) {
+    return names_.LinuxSpelling(argument);
+  }
+
   // Error 52 for a channel outside 1 to 255, 55 when it is open; then the name's errors; 53 for a
   // missing file, 76 for a missing directory, 75 for a directory, a FIFO, a device or a socket
   // (only regular files are read, so that nothing can hang the open) or a refused access.
@@ -51,6 +60,9 @@ class Channels {
   // until then it is readable by its owner alone.
   void OpenForWriting(std::string_view name, int channel,
                       std::optional<int> like_channel = std::nullopt);
+  // How files opened for writing from now on are closed: kDurable (the start) or kThrowaway for
+  // a run whose work file is thrown away.
+  void set_written_files(Durability durability) { written_files_ = durability; }
   // The file open on the channel, as it was when it was opened. Error 52 when the channel is not
   // open.
   FileIdentity IdentityOf(int channel) const;
@@ -89,6 +101,10 @@ class Channels {
   // Closes every channel at the end of the run, writing out what waits; failures are dropped,
   // since the end has nobody left to report them to.
   void CloseAll() noexcept;
+
+  // Whether the regular files at the two names hold the same bytes, read afresh; false when
+  // either leads to none or cannot be read. The names' errors.
+  bool HoldSameBytes(std::string_view one, std::string_view other);
 
   // Deletes the file: 53 when there is none (a directory is none), 55 when it is open on a
   // channel, 75 when it has no write permission or the system refuses as access denied.
@@ -134,6 +150,7 @@ class Channels {
   DirectoryLocks locks_;
   std::array<std::unique_ptr<OpenFile>, 256> channels_;
   std::set<std::filesystem::path> directories_to_sync_;
+  Durability written_files_ = Durability::kDurable;
 };
 
 }  // namespace zormel::rewrite::textfile

@@ -2,6 +2,8 @@
 
 #include <signal.h>
 
+#include <new>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -9,22 +11,23 @@ namespace zormel::rewrite::textfile {
 
 // A thread that does a file's reading ahead or writing back. Signals are the main thread's
 // business (Ctrl+C, giving the terminal back): the helper starts with all of them blocked and
-// keeps them so.
+// keeps them so. A helper that cannot start lacks memory for its stack: std::bad_alloc, as for
+// any other memory that runs out, so that it fails the one file and not the whole run.
 template <typename Work>
 std::thread HelperThread(Work&& work) {
   sigset_t all;
   sigset_t previous;
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &previous);
+  std::thread helper;
   try {
-    std::thread helper(std::forward<Work>(work));
+    helper = std::thread(std::forward<Work>(work));
+  } catch (const std::system_error&) {
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    return helper;
-  } catch (...) {
-    // A thread the system refused leaves the caller's signals as they were.
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    throw;
+    throw std::bad_alloc();
   }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  return helper;
 }
 
 }  // namespace zormel::rewrite::textfile

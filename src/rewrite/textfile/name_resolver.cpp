@@ -22,12 +22,16 @@ bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 
 bool IsLowerCase(char c) { return c >= 'a' && c <= 'z'; }
 bool IsUpperCase(char c) { return c >= 'A' && c <= 'Z'; }
 
-void CheckName(std::string_view name) {
+// A drive letter may lead a whole name, never the file name after its directories.
+enum class Drive { kMayLead, kNone };
+
+void CheckName(std::string_view name, Drive drive = Drive::kMayLead) {
   if (name.empty()) throw Failure(ErrorNumber::kBadFileNameOrNumber);
   constexpr std::string_view kForbidden = "\"+,:;<=>[]|*?";
   for (std::size_t i = 0; i < name.size(); ++i) {
     const char c = name[i];
-    const bool drive_colon = c == ':' && i == 1 && IsAsciiLetter(name[0]);
+    const bool drive_colon =
+        drive == Drive::kMayLead && c == ':' && i == 1 && IsAsciiLetter(name[0]);
     if (static_cast<unsigned char>(c) < 32 ||
         (kForbidden.find(c) != std::string_view::npos && !drive_colon)) {
       throw Failure(ErrorNumber::kBadFileName);
@@ -142,7 +146,9 @@ DirectoryIndex& NameResolver::IndexOf(const std::filesystem::path& directory) {
 }
 
 NameResolver::Parts NameResolver::Split(std::string_view name) {
-  CheckName(name);
+  const bool as_spelt = directories_ == Directories::kAsSpelt;
+  if (as_spelt && name.empty()) throw Failure(ErrorNumber::kBadFileNameOrNumber);
+  if (!as_spelt) CheckName(name);
   const std::filesystem::path wanted(ToLinuxPath(name));
   std::filesystem::path directory = wanted.is_absolute() ? wanted.root_path() : "";
   std::vector<std::string> parts;
@@ -150,12 +156,21 @@ NameResolver::Parts NameResolver::Split(std::string_view name) {
     if (!part.empty()) parts.push_back(part.string());
   }
   if (parts.empty()) return {directory, "."};
-  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-    const LocatedFile part = LocateIn(directory, parts[i]);
-    if (!part.entry || !IsDirectory(*part.entry)) throw Failure(ErrorNumber::kPathNotFound);
-    directory = *part.entry;
-  }
+  if (as_spelt) CheckName(parts.back(), Drive::kNone);
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) directory = DirectoryPart(directory, parts[i]);
   return {directory, parts.back()};
+}
+
+std::filesystem::path NameResolver::DirectoryPart(const std::filesystem::path& directory,
+                                                  const std::string& part) {
+  const std::optional<std::filesystem::path> found =
+      directories_ == Directories::kAsSpelt ? directory / part : LocateIn(directory, part).entry;
+  if (!found || !IsDirectory(*found)) throw Failure(ErrorNumber::kPathNotFound);
+  return *found;
+}
+
+bool NameResolver::HasTwin(const MenuFile& menu_file) {
+  return IndexOf(menu_file.directory).SpellingsOf(menu_file.file_name).size() > 1;
 }
 
 LocatedFile NameResolver::LocateIn(const std::filesystem::path& directory,
@@ -169,6 +184,22 @@ LocatedFile NameResolver::LocateIn(const std::filesystem::path& directory,
     return {directory / spellings.front(), std::move(exact)};
   }
   return {std::nullopt, std::move(exact)};
+}
+
+std::optional<std::string> NameResolver::LinuxSpelling(std::string_view argument) {
+  const std::filesystem::path path(argument);
+  const std::string file = path.filename().string();
+  if (file.empty() || file == "." || file == "..") return std::nullopt;
+  const std::filesystem::path directory = path.parent_path();
+  if (Find(1, UpperCase(file), ".MDF") > 0) {
+    if (!Exists(path)) return std::nullopt;
+    return std::string(argument);
+  }
+  std::vector<std::string> spellings = IndexOf(directory).SpellingsOf(file + ".MDF");
+  std::erase_if(spellings,
+                [&file](const std::string& spelling) { return !spelling.starts_with(file); });
+  if (spellings.size() != 1) return std::nullopt;
+  return std::string(argument) + spellings.front().substr(file.size());
 }
 
 LocatedFile NameResolver::Locate(std::string_view name) {
@@ -185,7 +216,10 @@ LocatedFile NameResolver::Locate(std::string_view name) {
       spelt += '.';
       spelt += model.lower_case_extension ? LowerCase(extension) : std::string(extension);
     }
-    first = model.names.emplace(UpperCase(parts.name), LocateIn(model.directory, spelt)).first;
+    LocatedFile found = LocateIn(model.directory, spelt);
+    // An entry spelt otherwise may as well be the twin's as the menu file's.
+    if (found.entry && *found.entry != found.new_path && HasTwin(model)) found.entry.reset();
+    first = model.names.emplace(UpperCase(parts.name), std::move(found)).first;
   }
   // The same place as the first time: what the program made there, else the entry found then.
   const LocatedFile& then = first->second;
@@ -211,6 +245,7 @@ LocatedFile NameResolver::LocateMenuFile(std::string_view name) {
                         file.parent_path(),
                         std::string(SplitExtension(file_name).first),
                         HasLowerCaseExtension(file_name),
+                        file_name,
                         {}};
   menu_file_->names.emplace(UpperCase(parts.name), LocatedFile{file, file});
   return {file, file};

@@ -29,13 +29,34 @@ struct LocatedFile {
 // The names of the stem of the menu file last found by LocateMenuFile (NAME.MDF, NAME.WRK,
 // NAME.###) follow that file: they are spelt like it, lie beside the file it is, and, for the rest
 // of its rewrite, keep leading to what they led to first or to what the program made under them.
+// Beside a case twin of the menu file they lead only to entries spelt exactly like it.
+//
+// Names are bytes: ASCII letters match in either case, every other byte only itself.
 class NameResolver {
  public:
+  // How the directories before the file name are taken.
+  enum class Directories {
+    // As DOS names, like the file name: checked, and matched without regard to case.
+    kDosNames,
+    // As the Linux directories they are, spelt exactly so and never checked: the names of the
+    // command line.
+    kAsSpelt,
+  };
+  // kDosNames until told otherwise.
+  void TakeDirectories(Directories directories) { directories_ = directories; }
+
   // Checks the name as DOS did: error 52 for an empty name; error 64 for a byte below 32, the
   // double quote, one of "+,:;<=>[]|" (a colon is allowed right after a drive letter) or a
-  // wildcard. A drive letter is dropped, "\" separates directories like "/"; error 76 when a
-  // directory part leads to no directory.
+  // wildcard (with kAsSpelt directories, the file name alone is checked). A drive letter is
+  // dropped, "\" separates directories like "/"; error 76 when a directory part leads to no
+  // directory.
   LocatedFile Locate(std::string_view name);
+
+  // The Linux name a command-line argument is, when a file is spelt so: the argument itself
+  // when its file name holds ".MDF" in any case, else the argument with the one extension
+  // ".MDF", in whatever case, that a file of exactly that stem has. Nothing when no file (or
+  // more than one) is spelt so; nothing is checked or raised here.
+  std::optional<std::string> LinuxSpelling(std::string_view argument);
 
   // Locate for the menu file of a rewrite, looked up afresh. A symbolic link stands for the file
   // it finally points to: that file is read, replaced and backed up, and the link stays. In a
@@ -63,6 +84,8 @@ class NameResolver {
     std::filesystem::path directory;
     std::string stem;
     bool lower_case_extension = false;
+    // The menu file's own name in its directory.
+    std::string file_name;
     // What each name (upper-cased) led to first: its entry then, and where it is made.
     std::unordered_map<std::string, LocatedFile> names;
   };
@@ -75,10 +98,19 @@ class NameResolver {
   bool Exists(const std::filesystem::path& path);
   bool IsDirectory(const std::filesystem::path& path);
   bool IsSymbolicLink(const std::filesystem::path& path);
+  // The entry spelt `name` in the directory, else the one entry that differs from it only in
+  // case.
   LocatedFile LocateIn(const std::filesystem::path& directory, const std::string& name);
+  // Whether another entry differs from the menu file only in case: the names that follow it are
+  // then taken only as they are spelt.
+  bool HasTwin(const MenuFile& menu_file);
+  // The directory that a part of a name's path leads to; error 76 when it is none.
+  std::filesystem::path DirectoryPart(const std::filesystem::path& directory,
+                                      const std::string& part);
   DirectoryIndex& IndexOf(const std::filesystem::path& directory);
   static std::string MenuKey(const std::filesystem::path& directory, std::string_view name);
 
+  Directories directories_ = Directories::kDosNames;
   // Before the indexes, which read through the handles.
   DirectoryHandles handles_;
   std::map<std::filesystem::path, DirectoryIndex> indexes_;

@@ -119,4 +119,29 @@ std::string_view TextReader::ReadOddLine() {
   }
 }
 
+void TextReader::PassOverlongLine() {
+  ++lines_read_;
+  // ReadTextLine stopped at the first marked byte behind the allowed length, or at the buffer's
+  // end; the line ends where ReadOddLine would have ended it.
+  while (Fill()) {
+    position_ = NextMark();
+    if (position_ == filled_) {
+      Refill();
+      continue;
+    }
+    switch (data_[position_++]) {
+      case kEndOfText:
+        ended_ = true;
+        return;
+      case kLineFeed:
+        return;
+      case kCarriageReturn:
+        if (Fill() && data_[position_] == kLineFeed) ++position_;
+        return;
+      default:  // a NUL
+        break;
+    }
+  }
+}
+
 }  // namespace zormel::rewrite::textfile

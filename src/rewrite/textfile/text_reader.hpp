@@ -57,6 +57,10 @@ class TextReader {
     return line;
   }
 
+  // After ReadTextLine raised error 5 for a line too long: passes over the rest of that line, so
+  // that reading goes on with the next, and counts it as read. The error of a failed read.
+  void PassOverlongLine();
+
   // How many lines ReadTextLine has handed out: the number of the line read last.
   int lines_read() const { return lines_read_; }
 

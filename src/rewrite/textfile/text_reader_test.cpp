@@ -187,6 +187,57 @@ TEST(TextReader, LongestLineIsTakenAndOneMoreIsError5) {
   }
 }
 
+// Every line, an over-long one as "<long>" and passed over, with the number the reader gives it.
+Lines ReadPassingOverlongLines(const std::string& bytes) {
+  const testing::TempDir dir;
+  dir.Write("TEXT", bytes);
+  TextReader reader(UniqueFd(::open("TEXT", O_RDONLY)));
+  Lines lines;
+  while (!reader.AtEndOfFile()) {
+    try {
+      lines.emplace_back(reader.ReadTextLine());
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.error_number(), ErrorNumber::kIllegalFunctionCall);
+      reader.PassOverlongLine();
+      lines.emplace_back("<long>");
+    }
+    EXPECT_EQ(reader.lines_read(), static_cast<int>(lines.size()));
+  }
+  return lines;
+}
+
+TEST(TextReader, AnOverlongLineIsPassedOverToItsEnd) {
+  const std::string longer(kMaxTextLength + 1, 'L');
+  // Long enough to fill more than one buffer.
+  const std::string across(kReadBufferSize + 1000, 'A');
+  const auto [filler, filler_lines] = FilledUpTo(100);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    Lines lines;
+  };
+  const Case cases[] = {
+      {"CR LF", longer + "\r\nnext\r\n", {"<long>", "next"}},
+      {"LF", longer + "\nnext", {"<long>", "next"}},
+      {"CR", longer + "\r\nnext\rlast", {"<long>", "next", "last"}},
+      {"CR then an empty line", longer + "\r\r\nnext", {"<long>", "", "next"}},
+      {"the file's end", "first\r\n" + longer, {"first", "<long>"}},
+      {"Ctrl-Z", longer + "\x1Ahidden\r\n", {"<long>"}},
+      {"NULs in it", longer + std::string("\0\0tail\r\nnext", 12), {"<long>", "next"}},
+      {"across buffers", across + "\r\nnext\r\n", {"<long>", "next"}},
+      {"two in a row", longer + "\n" + longer + "\r\n", {"<long>", "<long>"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ReadPassingOverlongLines(c.bytes), c.lines) << c.what;
+  }
+  // The CR that ends it last in the buffer, its LF first in the next.
+  const std::string to_boundary(kReadBufferSize - 1, 'B');
+  EXPECT_EQ(ReadPassingOverlongLines(to_boundary + "\r\nnext"), (Lines{"<long>", "next"}));
+  EXPECT_EQ(
+      AfterFiller(ReadPassingOverlongLines(filler + longer + "\r\nnext"), filler_lines.size()),
+      (Lines{"<long>", "next"}));
+}
+
 TEST(TextReader, ReadingPastTheEndIsError62) {
   const testing::TempDir dir;
   dir.Write("TEXT", "only\x1A");

@@ -24,8 +24,9 @@ bool IsSyncRefusedByTheDevice(int error) {
 
 }  // namespace
 
-TextWriter::TextWriter(UniqueFd fd)
+TextWriter::TextWriter(UniqueFd fd, Durability durability)
     : fd_(std::move(fd)),
+      durability_(durability),
       buffer_(std::make_unique_for_overwrite<char[]>(kWriteBufferSize + kLineSlack)) {}
 
 void TextWriter::WriteAcrossBuffers(std::initializer_list<std::string_view> parts) {
@@ -55,7 +56,9 @@ void TextWriter::Flush() {
   }
   flushed_ += waiting_;
   waiting_ = 0;
-  if (flushed_ - handed_to_write_back_ >= kWriteBackStep) WriteBackEarly();
+  if (durability_ == Durability::kDurable && flushed_ - handed_to_write_back_ >= kWriteBackStep) {
+    WriteBackEarly();
+  }
 }
 
 void TextWriter::WriteBackEarly() {
@@ -75,7 +78,10 @@ void TextWriter::Close() {
     const int error = write_back_->Finish();
     if (error != 0 && !IsSyncRefusedByTheDevice(error)) Fail(error);
   }
-  if (::fsync(fd_.get()) != 0 && !IsSyncRefusedByTheDevice(errno)) Fail(errno);
+  if (durability_ == Durability::kDurable && ::fsync(fd_.get()) != 0 &&
+      !IsSyncRefusedByTheDevice(errno)) {
+    Fail(errno);
+  }
   if (::close(fd_.Release()) != 0 && errno != EINTR) {
     throw SystemFailure(errno, FileOperation::kClose);
   }

@@ -16,12 +16,19 @@ inline constexpr std::size_t kWriteBufferSize = std::size_t{256} * 1024;
 // How far a line made by WriteLine may be written past its end.
 inline constexpr std::size_t kLineSlack = 16;
 
+// Whether closing a written file waits until it is on the disk.
+enum class Durability {
+  kDurable,
+  // A copy that is thrown away at the end of the run: a crash may take it, nothing is lost.
+  kThrowaway,
+};
+
 // Writes a DOS text file line by line through a buffer of kWriteBufferSize bytes, which goes to
 // the file when the first byte behind it is put in. When writing the buffer fails the file is
 // closed at once; it keeps what reached the disk before.
 class TextWriter {
  public:
-  explicit TextWriter(UniqueFd fd);
+  explicit TextWriter(UniqueFd fd, Durability durability = Durability::kDurable);
 
   // The parts, one after the other, then CR LF. Error 61 when the disk is full, else the error of
   // the failed write (57, 70, 75 ...). After a failure the writer is closed.
@@ -69,8 +76,8 @@ class TextWriter {
   // How many bytes fit in the buffer before the next one sends it to the file.
   std::size_t room() const { return kWriteBufferSize - waiting_; }
 
-  // Writes out what waits in the buffer, makes it durable (fsync) and closes the file, with the
-  // failures of WriteTextLine and those of closing.
+  // Writes out what waits in the buffer, makes a durable file durable (fsync) and closes the
+  // file, with the failures of WriteTextLine and those of closing.
   void Close();
 
   bool is_open() const { return fd_.get() >= 0; }
@@ -86,6 +93,7 @@ class TextWriter {
   [[noreturn]] void Fail(int error);
 
   UniqueFd fd_;
+  Durability durability_;
   // kWriteBufferSize bytes and kLineSlack behind them.
   std::unique_ptr<char[]> buffer_;
   std::size_t waiting_ = 0;

@@ -2,7 +2,7 @@
 # of the C++ code so the two can be checked against each other and timed
 # side by side.
 #
-#   LC_ALL=C awk -f bench/rewrite.awk MENU.MDF > MENU.WRK
+#   LC_ALL=C awk -f tests/support/rewrite.awk MENU.MDF > MENU.WRK
 #
 # Reads the menu file twice (pass 1 measures, pass 2 writes) and prints the
 # rewritten text on standard output with CR LF line ends. Works with mawk and

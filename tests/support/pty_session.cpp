@@ -1,4 +1,4 @@
-#include "e2e/pty_session.hpp"
+#include "support/pty_session.hpp"
 
 #include <fcntl.h>
 #include <poll.h>

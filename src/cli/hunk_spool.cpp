@@ -1,0 +1,65 @@
+#include "cli/hunk_spool.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <system_error>
+
+#include "cli/blocks.hpp"
+
+namespace zormel::cli {
+namespace {
+
+[[noreturn]] void Refused(const std::string& what) {
+  throw std::system_error(errno, std::generic_category(), what);
+}
+
+}  // namespace
+
+HunkSpool::HunkSpool(int spool_fd, std::string what) : spool_fd_(spool_fd), what_(std::move(what)) {
+  memory_.reserve(kMemoryLimit);
+}
+
+void HunkSpool::Spill(std::string_view bytes) {
+  for (std::string_view part : {std::string_view(memory_), bytes}) {
+    while (!part.empty()) {
+      const ssize_t count =
+          ::pwrite(spool_fd_, part.data(), part.size(), static_cast<off_t>(spooled_));
+      if (count < 0 && errno == EINTR) continue;
+      if (count < 0) Refused(what_);
+      spooled_ += static_cast<std::uint64_t>(count);
+      part.remove_prefix(static_cast<std::size_t>(count));
+    }
+  }
+  memory_.clear();
+}
+
+void HunkSpool::MoveTo(std::string& buffer, int fd, std::string_view what) {
+  if (spooled_ == 0) {
+    buffer += memory_;
+    memory_.clear();
+    return;
+  }
+  WriteAll(fd, buffer, what);
+  buffer.clear();
+  std::array<char, kBlockSize> block;
+  for (std::uint64_t offset = 0; offset < spooled_;) {
+    const std::size_t wanted = std::min<std::uint64_t>(block.size(), spooled_ - offset);
+    const ssize_t count = ::pread(spool_fd_, block.data(), wanted, static_cast<off_t>(offset));
+    if (count < 0 && errno == EINTR) continue;
+    // Shorter than written: cut by someone else.
+    if (count == 0) errno = EIO;
+    if (count <= 0) Refused(what_);
+    WriteAll(fd, {block.data(), static_cast<std::size_t>(count)}, what);
+    offset += static_cast<std::uint64_t>(count);
+  }
+  WriteAll(fd, memory_, what);
+  memory_.clear();
+  spooled_ = 0;
+  // The disk space goes back at once, not only at the end of the diff.
+  if (::ftruncate(spool_fd_, 0) != 0) Refused(what_);
+}
+
+}  // namespace zormel::cli

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "cli/file_window.hpp"
+
+namespace zormel::cli {
+
+// Lines as patch counts them: split after each line feed, the last one perhaps without it.
+struct LineSpan {
+  std::uint64_t offset = 0;  // of its first byte in the file
+  std::uint64_t size = 0;    // in bytes
+  std::uint64_t first = 0;   // the number of lines before it, from 0
+  std::uint64_t lines = 0;
+};
+
+// Lines of a menu file and the lines its rewrite made of them.
+struct PairedLines {
+  LineSpan before;
+  LineSpan after;
+  // The bytes are the same: one line left as it was.
+  bool same = false;
+};
+
+// Walks a menu file and its rewrite side by side, once, in bounded memory. A rewrite reads its
+// lines ended by CR LF, CR or LF, drops NUL bytes and ends the text at a Ctrl-Z, and writes each
+// line it read, in order, ended by CR LF. So each line of the menu file (up to its line feed)
+// goes with the lines the rewrite wrote for the lines read from it, one or, with lone CRs in it,
+// several; all that remains from a Ctrl-Z on goes with the rest of the rewrite. Should the rewrite
+// not match that reading, the rest of both is paired whole: never a wrong pair, at worst a
+// larger one.
+class LinePairing {
+ public:
+  LinePairing(FileWindow& before, FileWindow& after) : before_(before), after_(after) {}
+
+  // The next pair; nothing after the end of both.
+  std::optional<PairedLines> Next();
+
+  // Goes on from the start of a pair that Next gave before, by this or another pairing of the
+  // same files.
+  void Seek(const PairedLines& from);
+
+ private:
+  struct MenuLine {
+    std::uint64_t end;  // just behind its line feed, or the file's end
+    std::uint64_t lines_read;
+    bool text_ended;  // a Ctrl-Z in it
+  };
+  MenuLine ReadMenuLine(std::uint64_t offset);
+  // The end of `count` lines of the rewrite from `offset`; nothing when it has fewer.
+  std::optional<std::uint64_t> SkipRewrittenLines(std::uint64_t offset, std::uint64_t count);
+  // The rest of both files, in one pair that is never the same.
+  std::optional<PairedLines> Rest();
+  // From `offset` to the end of the file.
+  static LineSpan SpanToEnd(FileWindow& file, std::uint64_t offset, std::uint64_t first);
+
+  FileWindow& before_;
+  FileWindow& after_;
+  std::uint64_t before_offset_ = 0;
+  std::uint64_t after_offset_ = 0;
+  std::uint64_t before_line_ = 0;
+  std::uint64_t after_line_ = 0;
+  bool ended_ = false;
+};
+
+}  // namespace zormel::cli

@@ -1,0 +1,56 @@
+#include "cli/raw_text.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "rewrite/textfile/errno_map.hpp"
+#include "rewrite/textfile/text_reader.hpp"
+
+namespace zormel::cli {
+
+using rewrite::textfile::kReadBufferSize;
+
+RawText::RawText(int fd)
+    : fd_(fd), buffer_(std::make_unique_for_overwrite<char[]>(kReadBufferSize)) {}
+
+bool RawText::Fill() {
+  if (position_ < filled_) return true;
+  ssize_t count;
+  do {
+    count = ::pread(fd_, buffer_.get(), kReadBufferSize, offset_);
+  } while (count < 0 && errno == EINTR);
+  if (count < 0) {
+    throw rewrite::textfile::SystemFailure(errno, rewrite::textfile::FileOperation::kRead);
+  }
+  offset_ += count;
+  position_ = 0;
+  filled_ = static_cast<std::size_t>(count);
+  return filled_ > 0;
+}
+
+void RawText::Skip(std::size_t count) {
+  if (count <= filled_ - position_) {
+    position_ += count;
+    return;
+  }
+  offset_ += static_cast<off_t>(count - (filled_ - position_));
+  position_ = filled_ = 0;
+}
+
+bool RawText::Follows(std::string_view bytes) {
+  while (!bytes.empty()) {
+    if (!Fill()) return false;
+    const std::size_t n = std::min(bytes.size(), filled_ - position_);
+    if (std::memcmp(buffer_.get() + position_, bytes.data(), n) != 0) return false;
+    position_ += n;
+    bytes.remove_prefix(n);
+  }
+  return true;
+}
+
+bool RawText::AtEnd() { return !Fill(); }
+
+}  // namespace zormel::cli

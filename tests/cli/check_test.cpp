@@ -1,0 +1,86 @@
+// --check run as a shell runs it, on real files: which files are tidy, which are not, which
+// could not be checked and why, and that nothing is written anywhere.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/run_binary.hpp"
+#include "support/scoped_environment.hpp"
+#include "support/temp_dir.hpp"
+
+namespace zormel::testing {
+namespace {
+
+std::string Blanks(std::size_t n) { return std::string(n, ' '); }
+
+TEST(Check, AFileFreshFromARewriteIsTidyAtEveryRewrite) {
+  const TempDir dir;
+  const std::string x48(48, 'x');
+  // The 48-character menu changes its form at every rewrite; both forms are tidy.
+  dir.Write("WIDE.MDF", "%Wide\n*" + x48 + "\n*short\n");
+  dir.Write("menu.mdf", "%Main\r\n*  One\r\n* Three\r\n?Why\r\n#\r\n*after\r\n");
+  for (int round = 1; round <= 3; ++round) {
+    ASSERT_EQ(RunZormel({"wide", "menu"}).exit_code, 0);
+    const ProcessResult check = RunZormel({"--check", "--", "WIDE.MDF", "menu.mdf"});
+    EXPECT_EQ(check.exit_code, 0) << "round " << round << ": " << check.out << check.err;
+    EXPECT_EQ(check.out, "");
+    EXPECT_EQ(check.err, "");
+  }
+  EXPECT_EQ(dir.Read("WIDE.MDF").substr(0, 73), "%" + Blanks(33) + "Wide" + Blanks(33) + "\r\n");
+}
+
+TEST(Check, ExitsByTheWorstOfItsFilesAndNamesEach) {
+  const TempDir dir;
+  const std::filesystem::path tmp = dir.path() / "tmp";
+  std::filesystem::create_directory(tmp);
+  const ScopedEnvironment tmpdir("TMPDIR", tmp.c_str());
+  dir.Write("TIDY.MDF", "%" + Blanks(34) + "T" + Blanks(35) + "\r\n");
+  dir.Write("UNTIDY.MDF", "%" + Blanks(34) + "T" + Blanks(35) + "\n");
+  dir.Write("BAD.MDF", "%" + std::string(74, 'T') + "\r\n*ok\r\n%" + std::string(80, 't') +
+                           "\r\n?" + std::string(60, 'e') + "\r\n");
+  ASSERT_EQ(::symlink("UNTIDY.MDF", "LINK.MDF"), 0);
+  const auto bad_lines = [](const std::string& name) {
+    return name + ":1: a title longer than 70 characters (74)\n" + name +
+           ":3: a title longer than 70 characters (80)\n" + name +
+           ":4: an explanation longer than 50 characters (60)\n";
+  };
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string input;
+    int exit_code;
+    std::string out;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"--check", "tidy"}, "/dev/null", 0, "", ""},
+      {{"--check", "tidy", "untidy", "link"}, "/dev/null", 1, "UNTIDY.MDF\nLINK.MDF\n", ""},
+      {{"--check", "bad", "untidy"}, "/dev/null", 2, "UNTIDY.MDF\n", bad_lines("BAD.MDF")},
+      {{"--check", "nosuch", "tidy"},
+       "/dev/null",
+       2,
+       "",
+       " <Error>  Cannot find NOSUCH.MDF\nzormel: NOSUCH.MDF: no such file\n"},
+      {{"--check", "-"}, "TIDY.MDF", 0, "", ""},
+      {{"--check", "-"}, "UNTIDY.MDF", 1, "-\n", ""},
+      {{"--check", "-", "tidy"}, "BAD.MDF", 2, "", bad_lines("-")},
+  };
+  const std::string bad_before = dir.Read("BAD.MDF");
+  for (const Case& c : cases) {
+    const ProcessResult result = RunZormel(c.arguments, {.standard_input = c.input});
+    const std::string what = ::testing::PrintToString(c.arguments) + " < " + c.input;
+    EXPECT_EQ(result.exit_code, c.exit_code) << what;
+    EXPECT_EQ(result.out, c.out) << what;
+    EXPECT_EQ(result.err, c.err) << what;
+    EXPECT_TRUE(std::filesystem::is_empty(tmp)) << what;
+    for (const char* name : {"TIDY.###", "UNTIDY.###", "BAD.###", "BAD.WRK", "UNTIDY.WRK"}) {
+      EXPECT_FALSE(dir.Exists(name)) << what << ": " << name;
+    }
+  }
+  EXPECT_EQ(dir.Read("BAD.MDF"), bad_before);
+}
+
+}  // namespace
+}  // namespace zormel::testing
