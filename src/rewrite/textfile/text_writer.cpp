@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 
 #include "rewrite/textfile/errno_map.hpp"
 #include "rewrite/textfile/failure.hpp"
@@ -67,7 +68,12 @@ void TextWriter::WriteBackEarly() {
     struct stat status {};
     // Only a regular file has pages to write back.
     if (::fstat(fd_.get(), &status) != 0 || !S_ISREG(status.st_mode)) return;
-    write_back_ = std::make_unique<WriteBack>(fd_.get());
+    try {
+      write_back_ = std::make_unique<WriteBack>(fd_.get());
+    } catch (const std::system_error&) {
+      // No helper could start: the pages wait for the fsync at the close, as in a small file.
+      return;
+    }
   }
   write_back_->Written(static_cast<off_t>(flushed_));
 }
