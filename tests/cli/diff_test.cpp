@@ -229,8 +229,12 @@ TEST(Diff, HunksStandAtTheirLinesInALongFile) {
 // What a run of --diff on a 64 MiB file needs, with a margin: the program, the buffers of the
 // walk and the rewrite's reading ahead, 16 MiB in all.
 constexpr std::size_t kEnoughAddressSpace = 32 * kMiB;
-// Too little for the reading ahead of a large file, enough for a small one.
-constexpr std::size_t kTooLittleAddressSpace = 11 * kMiB;
+// Enough for a small file, too little for the widths of two million menus (a helper thread
+// that cannot get its stack only means the run goes without it).
+constexpr std::size_t kTooLittleAddressSpace = 9 * kMiB;
+constexpr int kManyMenus = 2'000'000;
+// Enough for a large file, too little for a thread's stack of 8 MiB beside it.
+constexpr std::size_t kNoRoomForAThread = 11 * kMiB;
 
 // One large generated file, every kind of line end in it, in bounded memory.
 TEST(DiffLargeFile, RoundTripsInBoundedMemory) {
@@ -252,14 +256,33 @@ TEST(DiffLargeFile, RoundTripsInBoundedMemory) {
   EXPECT_EQ(Shell("cmp -s BIG.MDF COPY.MDF"), 0) << "the patched copy differs from the rewrite";
 }
 
+// Without room for a thread's stack the rewrite reads and writes without its helpers, and the
+// diff is the same.
+TEST(Diff, AHelperThreadThatCannotStartIsDoneWithout) {
+  const TempDir dir;
+  // Large enough for the rewrite to read ahead and write back.
+  dir.Write("LARGE.MDF", Repeated(kUntidy, 1'000'000));
+  ASSERT_EQ(Shell(Limited(0, 128 * kMiB) + ZORMEL_BINARY " --diff large > free.patch"), 1);
+  ASSERT_EQ(Shell(Limited(kNoRoomForAThread, 128 * kMiB) + ZORMEL_BINARY
+                  " --diff large > limited.patch 2> err.txt"),
+            1)
+      << dir.Read("err.txt");
+  EXPECT_EQ(dir.Read("err.txt"), "");
+  const auto hunks = [&](const std::string& name) {
+    const std::string patch = dir.Read(name);
+    // After the two header lines, which hold the times of the files.
+    return patch.substr(patch.find("\n@@"));
+  };
+  EXPECT_TRUE(hunks("free.patch") == hunks("limited.patch"));
+}
+
 // Memory runs out for the large file alone: it is reported and not checked, and the small
 // ones around it are diffed all the same.
 TEST(Diff, OutOfMemoryFailsThatNameAlone) {
   const TempDir dir;
   dir.Write("SMALL.MDF", kUntidy);
-  // Large enough for the rewrite to read ahead.
-  dir.Write("LARGE.MDF", Repeated(kUntidy, 200'000));
-  const int status = Shell(Limited(kTooLittleAddressSpace, 16 * kMiB) + ZORMEL_BINARY
+  dir.Write("LARGE.MDF", Repeated(kUntidy, kManyMenus));
+  const int status = Shell(Limited(kTooLittleAddressSpace, 128 * kMiB) + ZORMEL_BINARY
                            " --diff small large small > out.patch 2> err.txt");
   const std::string out = dir.Read("out.patch");
   const std::string err = dir.Read("err.txt");
@@ -272,7 +295,7 @@ TEST(Diff, OutOfMemoryFailsThatNameAlone) {
     ++diffs;
   }
   EXPECT_EQ(diffs, 2) << out;
-  EXPECT_EQ(dir.Read("LARGE.MDF"), Repeated(kUntidy, 200'000));
+  EXPECT_EQ(dir.Read("LARGE.MDF"), Repeated(kUntidy, kManyMenus));
 }
 
 #endif

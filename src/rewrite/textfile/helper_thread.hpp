@@ -2,7 +2,6 @@
 
 #include <signal.h>
 
-#include <new>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -11,8 +10,9 @@ namespace zormel::rewrite::textfile {
 
 // A thread that does a file's reading ahead or writing back. Signals are the main thread's
 // business (Ctrl+C, giving the terminal back): the helper starts with all of them blocked and
-// keeps them so. A helper that cannot start lacks memory for its stack: std::bad_alloc, as for
-// any other memory that runs out, so that it fails the one file and not the whole run.
+// keeps them so. A helper that cannot start (no memory for its stack, or the user's limit of
+// processes reached) throws std::system_error; a helper only ever saves time, so its users go on
+// without it.
 template <typename Work>
 std::thread HelperThread(Work&& work) {
   sigset_t all;
@@ -24,7 +24,7 @@ std::thread HelperThread(Work&& work) {
     helper = std::thread(std::forward<Work>(work));
   } catch (const std::system_error&) {
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    throw std::bad_alloc();
+    throw;
   }
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   return helper;

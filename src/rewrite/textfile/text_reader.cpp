@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 
 #include "rewrite/textfile/errno_map.hpp"
 #include "rewrite/textfile/failure.hpp"
@@ -62,9 +63,12 @@ void TextReader::ReadAheadIfItPays() {
   // Only a regular file: its reads never wait on another program, so the helper always comes
   // to an end when it is stopped.
   struct stat status {};
-  if (::fstat(fd_.get(), &status) == 0 && S_ISREG(status.st_mode)) {
+  if (::fstat(fd_.get(), &status) != 0 || !S_ISREG(status.st_mode)) return;
+  try {
     read_ahead_ =
         std::make_unique<ReadAhead>(fd_.get(), kReadBufferSize, kStorageSize, BlockAligned);
+  } catch (const std::system_error&) {
+    // No helper could start: the reader reads for itself, as for a small file.
   }
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 
 #include "rewrite/textfile/errno_map.hpp"
 #include "rewrite/textfile/failure.hpp"
@@ -20,6 +21,18 @@ constexpr std::size_t kWriteBackStep = std::size_t{4} * 1024 * 1024;
 // Devices such as /dev/full cannot be synced; that is no failure of the text.
 bool IsSyncRefusedByTheDevice(int error) {
   return error == EINVAL || error == EROFS || error == ENOTSUP || error == ESPIPE;
+}
+
+// The helper for a file that has pages to write back, a regular one; none where its thread
+// cannot start: the pages then wait for the fsync at the close, as in a small file.
+std::unique_ptr<WriteBack> StartWriteBack(int fd) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return nullptr;
+  try {
+    return std::make_unique<WriteBack>(fd);
+  } catch (const std::system_error&) {
+    return nullptr;
+  }
 }
 
 }  // namespace
@@ -63,13 +76,8 @@ void TextWriter::Flush() {
 
 void TextWriter::WriteBackEarly() {
   handed_to_write_back_ = flushed_;
-  if (!write_back_) {
-    struct stat status {};
-    // Only a regular file has pages to write back.
-    if (::fstat(fd_.get(), &status) != 0 || !S_ISREG(status.st_mode)) return;
-    write_back_ = std::make_unique<WriteBack>(fd_.get());
-  }
-  write_back_->Written(static_cast<off_t>(flushed_));
+  if (!write_back_) write_back_ = StartWriteBack(fd_.get());
+  if (write_back_) write_back_->Written(static_cast<off_t>(flushed_));
 }
 
 void TextWriter::Close() {
