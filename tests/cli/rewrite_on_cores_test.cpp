@@ -95,13 +95,22 @@ std::string WithLineAt(std::string text, std::size_t at, const std::string& line
   return text.insert(LineStartFrom(text, at), line + "\r\n");
 }
 
+// The helpers a menu file of `text` is rewritten with.
+std::size_t HelpersFor(const std::string& text) {
+  const TempDir dir;
+  dir.Write("MENU.MDF", text);
+  struct stat status {};
+  EXPECT_EQ(::stat("MENU.MDF", &status), 0);
+  return rewrite::pieces::PlanFor(status).threads;
+}
+
 TEST(RewriteOnCores, OneProcessorAndAllGiveTheSameOutcome) {
-  if (AllowedProcessors() < 2)
-    GTEST_SKIP() << "one processor: every file is rewritten line by line";
-  // About 6.5 MiB, so cut into some 26 pieces for three helpers; its "#" line is in its last
+  if (AllowedProcessors() < 4)
+    GTEST_SKIP() << "fewer than four processors: every file is rewritten line by line";
+  // About 6.5 MiB, so cut into some 52 pieces for three helpers; its "#" line is in its last
   // quarter.
-  const std::string menu = GeneratedMenu(3, 200000, false);
-  const std::string odd = GeneratedMenu(4, 200000, true);
+  const std::string menu = GeneratedMenu(3, 270000, false);
+  const std::string odd = GeneratedMenu(4, 270000, true);
   const std::string late = std::string(3 * kBuffer + 1000, '\0');
   const std::string too_long(32768, 'l');
   const Case cases[] = {
@@ -121,13 +130,7 @@ TEST(RewriteOnCores, OneProcessorAndAllGiveTheSameOutcome) {
        Rewrite::kStandardInput},
   };
   for (const Case& c : cases) {
-    {
-      const TempDir dir;
-      dir.Write("MENU.MDF", c.text);
-      struct stat status {};
-      ASSERT_EQ(::stat("MENU.MDF", &status), 0);
-      ASSERT_GE(rewrite::pieces::PlanFor(status).threads, 2U) << c.what;
-    }
+    ASSERT_GE(HelpersFor(c.text), 3U) << c.what;
     const Outcome all = RunCase(c);
     EXPECT_EQ(all.result.exit_code, c.exit_code) << c.what << ": " << all.result.err;
     const ProcessorAffinity one(1);
@@ -138,9 +141,10 @@ TEST(RewriteOnCores, OneProcessorAndAllGiveTheSameOutcome) {
 // The disk fills up in a later piece, in copied and in formatted lines (which fail in the routine
 // that formats them, and so at another DOS line), on a first and a later rewrite.
 TEST(RewriteOnCores, AFullDiskInALaterPieceLeavesWhatItLeavesLineByLine) {
-  if (AllowedProcessors() < 2)
-    GTEST_SKIP() << "one processor: every file is rewritten line by line";
-  const std::string menu = GeneratedMenu(5, 60000, false, 400);
+  if (AllowedProcessors() < 4)
+    GTEST_SKIP() << "fewer than four processors: every file is rewritten line by line";
+  const std::string menu = GeneratedMenu(5, 90000, false, 400);
+  ASSERT_GE(HelpersFor(menu), 3U);
   std::map<std::string, int> lines_seen;
   for (const Rewrite rewrite : {Rewrite::kFirst, Rewrite::kLater}) {
     for (std::size_t at = 3 * kBuffer; at < 5 * kBuffer; at += 4097 * 29) {

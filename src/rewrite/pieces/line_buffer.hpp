@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <string_view>
-#include <vector>
+#include <utility>
 
 #include "rewrite/textfile/short_copy.hpp"
 #include "rewrite/textfile/text_writer.hpp"
@@ -35,18 +36,32 @@ class LineBuffer {
     size_ += line.size() + 2;
   }
 
-  std::string_view text() const { return {bytes_.data(), size_}; }
+  std::string_view text() const { return {bytes_.get(), size_}; }
   std::size_t size() const { return size_; }
   void Clear() { size_ = 0; }
+
+  // Room for `bytes` in all, taken now. Its pages cost memory only once lines are made in them.
+  void Reserve(std::size_t bytes) {
+    if (capacity_ < bytes) MoveTo(bytes);
+  }
 
  private:
   char* Room(std::size_t length) {
     const std::size_t needed = size_ + length + 2 + textfile::kLineSlack;
-    if (bytes_.size() < needed) bytes_.resize(std::max(needed, 2 * bytes_.size()));
-    return bytes_.data() + size_;
+    if (capacity_ < needed) MoveTo(std::max(needed, capacity_ + capacity_ / 2));
+    return bytes_.get() + size_;
   }
 
-  std::vector<char> bytes_;
+  void MoveTo(std::size_t capacity) {
+    auto larger = std::make_unique_for_overwrite<char[]>(capacity);
+    if (size_ > 0) std::memcpy(larger.get(), bytes_.get(), size_);
+    bytes_ = std::move(larger);
+    capacity_ = capacity;
+  }
+
+  // Not cleared when taken: only what is made is ever read.
+  std::unique_ptr<char[]> bytes_;
+  std::size_t capacity_ = 0;
   std::size_t size_ = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -77,7 +78,13 @@ bool MeasureRest(const Piece& piece, std::size_t from, MenuTable& menus,
 bool MeasureMenusInPieces(MenuTable& menus, textfile::TextReader& menu_file,
                           const PiecePlan& plan) {
   if (plan.threads == 0) return false;
-  std::vector<MeasureSlot> slots(plan.window());
+  std::vector<MeasureSlot> slots;
+  try {
+    slots.resize(plan.window());
+    for (MeasureSlot& slot : slots) slot.piece.bytes.reserve(plan.piece_size + kCarriedLineRoom);
+  } catch (const std::bad_alloc&) {
+    return false;  // the pass goes line by line, in less memory
+  }
   WorkerPool pool(plan.threads, slots.size(),
                   [&slots](std::size_t slot) { MeasurePiece(slots[slot]); });
   if (pool.thread_count() == 0) return false;

@@ -17,6 +17,10 @@ enum class PieceEnd {
   kReadFailure,
 };
 
+// The room a piece's bytes are given at first beyond the piece's size: enough for the start of a
+// line carried into it from the piece before, unless that line is long.
+inline constexpr std::size_t kCarriedLineRoom = 4096;
+
 // A part of a menu file's bytes that starts at the start of a line.
 struct Piece {
   std::vector<char> bytes;

@@ -12,22 +12,25 @@ namespace {
 constexpr off_t kBytesPerThread = off_t{2} * 1024 * 1024;
 // Beyond this many the one thread that writes the work file is the limit.
 constexpr std::size_t kMostThreads = 4;
+// Fewer do not make up for the handing over of pieces, on a busy machine least of all.
+constexpr std::size_t kFewestThreads = 3;
 
 std::size_t UsableProcessors() {
   cpu_set_t set;
   CPU_ZERO(&set);
   if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-  return static_cast<std::size_t>(CPU_COUNT(&set));
+  return static_cast<std::size_t>(std::max(CPU_COUNT(&set), 1));
 }
 
 }  // namespace
 
 PiecePlan PlanFor(const struct stat& menu_file) {
-  if (!S_ISREG(menu_file.st_mode) || menu_file.st_size < 2 * kBytesPerThread) return {};
+  if (!S_ISREG(menu_file.st_mode) || menu_file.st_size < off_t{kFewestThreads} * kBytesPerThread) {
+    return {};
+  }
   const auto by_size = static_cast<std::size_t>(menu_file.st_size / kBytesPerThread);
-  const std::size_t threads = std::min({by_size, UsableProcessors(), kMostThreads});
-  // One processor is as well used by the line-by-line pass.
-  if (threads < 2) return {};
+  const std::size_t threads = std::min({by_size, UsableProcessors() - 1, kMostThreads});
+  if (threads < kFewestThreads) return {};
   return {.threads = threads};
 }
 

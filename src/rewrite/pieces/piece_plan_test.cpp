@@ -26,33 +26,36 @@ struct stat FileOfSize(off_t size) {
   return status;
 }
 
-TEST(PiecePlan, HelpersGrowWithTheFileAndStopAtTheProcessorsAllowed) {
+TEST(PiecePlan, HelpersGrowWithTheFileAndStopBelowTheProcessorsAllowed) {
   const testing::TempDir dir;
   struct Case {
     off_t size;
     std::size_t processors;
     std::size_t threads;
   };
-  // Below two helpers' share a file is read line by line; beyond four helpers the one thread
-  // that writes is the limit; on one processor no helper pays.
+  // Below three helpers' share a file is read line by line; one processor is left to the
+  // thread that writes, and beyond four helpers that thread is the limit; on three processors
+  // or fewer no helper pays.
   const Case cases[] = {
-      {0, 8, 0},           {4 * kMiB - 1, 8, 0}, {4 * kMiB, 8, 2},    {6 * kMiB - 1, 8, 2},
-      {6 * kMiB, 8, 3},    {8 * kMiB, 8, 4},     {1024 * kMiB, 8, 4}, {1024 * kMiB, 3, 3},
-      {1024 * kMiB, 2, 2}, {1024 * kMiB, 1, 0},  {6 * kMiB, 2, 2},
+      {0, 8, 0},           {6 * kMiB - 1, 8, 0}, {6 * kMiB, 8, 3},    {8 * kMiB - 1, 8, 3},
+      {8 * kMiB, 8, 4},    {1024 * kMiB, 8, 4},  {1024 * kMiB, 5, 4}, {1024 * kMiB, 4, 3},
+      {1024 * kMiB, 3, 0}, {1024 * kMiB, 2, 0},  {1024 * kMiB, 1, 0}, {8 * kMiB, 4, 3},
   };
   for (const Case& c : cases) {
     if (c.processors > testing::AllowedProcessors()) continue;
     const testing::ProcessorAffinity affinity(c.processors);
     const PiecePlan plan = PlanFor(FileOfSize(c.size));
     EXPECT_EQ(plan.threads, c.threads) << c.size << " bytes on " << c.processors << " processors";
-    EXPECT_EQ(plan.piece_size, textfile::kReadBufferSize);
+    EXPECT_EQ(plan.piece_size, kPieceSize);
   }
 }
 
 // A pipe, a device or a directory, whatever size it gives: reading it may wait, or never end.
 TEST(PiecePlan, OnlyARegularFileIsReadInPieces) {
   const testing::TempDir dir;
-  if (testing::AllowedProcessors() < 2) GTEST_SKIP() << "one processor: no file is read in pieces";
+  if (testing::AllowedProcessors() < 4) {
+    GTEST_SKIP() << "fewer than four processors: no file is read in pieces";
+  }
   const struct stat large = FileOfSize(1024 * kMiB);
   ASSERT_GT(PlanFor(large).threads, 0U);
   for (const mode_t type : {S_IFIFO, S_IFCHR, S_IFBLK, S_IFDIR, S_IFSOCK}) {

@@ -1,6 +1,6 @@
 #include "rewrite/pieces/worker_pool.hpp"
 
-#include <new>
+#include <system_error>
 #include <utility>
 
 #include "rewrite/pieces/small_stacks.hpp"
@@ -10,7 +10,7 @@ namespace zormel::rewrite::pieces {
 namespace {
 
 // The helpers only make lines; with small stacks they fit in a run held to a small address space.
-constexpr std::size_t kHelperStackSize = std::size_t{512} * 1024;
+constexpr std::size_t kHelperStackSize = std::size_t{256} * 1024;
 
 }  // namespace
 
@@ -22,7 +22,7 @@ WorkerPool::WorkerPool(std::size_t threads, std::size_t slots,
   for (std::size_t i = 0; i < threads; ++i) {
     try {
       threads_.push_back(textfile::HelperThread([this] { WorkWhenAsked(); }));
-    } catch (const std::bad_alloc&) {
+    } catch (const std::system_error&) {
       break;  // as many helpers as the system gives
     }
   }

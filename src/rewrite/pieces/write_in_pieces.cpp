@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <exception>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,18 @@ int TitlesIn(const Piece& piece) noexcept {
   return titles;
 }
 
+// Slots with their memory taken up front, so that a pass that lacks it is never begun.
+// The lines made of a menu file are a third longer than it, titles centred and selections
+// filled out; more than that takes more memory as it comes.
+std::vector<WriteSlot> SlotsFor(const PiecePlan& plan) {
+  std::vector<WriteSlot> slots(plan.window());
+  for (WriteSlot& slot : slots) {
+    slot.piece.bytes.reserve(plan.piece_size + kCarriedLineRoom);
+    slot.lines_made.Reserve(plan.piece_size + plan.piece_size / 2);
+  }
+  return slots;
+}
+
 class PiecesOfWorkFile {
  public:
   PiecesOfWorkFile(textfile::TextReader& menu_file, textfile::TextWriter& work_file,
@@ -55,9 +68,9 @@ class PiecesOfWorkFile {
         call_routine_(call_routine),
         first_title_(menus.pass2_MenuIndex),
         // A piece's lines may grow, a centred title most; beyond this much the rest of the piece
-        // is made in order, so that no slot holds more than a few pieces.
-        most_made_(4 * plan.piece_size + 2 * textfile::kWriteBufferSize),
-        slots_(plan.window()),
+        // is made in order, so that no slot holds much more than its piece.
+        most_made_(2 * plan.piece_size),
+        slots_(SlotsFor(plan)),
         titles_(slots_.size()),
         pool_(plan.threads, slots_.size(), [this](std::size_t slot) { MakeLines(slots_[slot]); }) {}
   // Helpers waiting for the titles before their piece are let go before they are joined.
@@ -194,9 +207,14 @@ bool WriteWorkFileInPieces(textfile::TextReader& menu_file, textfile::TextWriter
                            MenuTable& menus, const RoutineCaller& call_routine,
                            const PiecePlan& plan) {
   if (plan.threads == 0) return false;
-  PiecesOfWorkFile pass(menu_file, work_file, menus, call_routine, plan);
-  if (!pass.started()) return false;
-  pass.Run(plan.piece_size);
+  std::optional<PiecesOfWorkFile> pass;
+  try {
+    pass.emplace(menu_file, work_file, menus, call_routine, plan);
+  } catch (const std::bad_alloc&) {
+    return false;  // the pass goes line by line, in less memory
+  }
+  if (!pass->started()) return false;
+  pass->Run(plan.piece_size);
   return true;
 }
 

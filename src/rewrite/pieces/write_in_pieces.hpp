@@ -18,7 +18,8 @@ using RoutineCaller = std::function<void(const FormatCall&, const std::function<
 // file in the file's order by this thread, with the outcome of writing them line by line: the
 // same bytes in the work file at any failure, the same failure in the same line, raised inside
 // `call_routine` where the line-by-line pass raises it there, the same lines counted read and
-// titles counted. False, with nothing read or written, when no helper thread could be started.
+// titles counted. False, with nothing read or written, when no helper thread could be started or
+// the pieces find no memory.
 bool WriteWorkFileInPieces(textfile::TextReader& menu_file, textfile::TextWriter& work_file,
                            MenuTable& menus, const RoutineCaller& call_routine,
                            const PiecePlan& plan);
