@@ -56,16 +56,11 @@ FieldLayout LayoutOf(int length, int width, int mode, int limit) {
   return {left, static_cast<std::size_t>(length), right};
 }
 
-void MenuLineForm::Make(char* out) const {
+void MakeMenuLine(char* out, std::string_view kind, std::string_view text,
+                  const FieldLayout& layout) {
   CopyShort(out, kind.data(), kind.size());
   FillWithBlanks(out + kind.size(), layout.size());
-  CopyShort(out + kind.size() + layout.before, text.data(), text.size());
-}
-
-MenuLineForm FormOfMenuLine(std::string_view kind, std::string_view text, int width, int mode,
-                            int limit) {
-  const FieldLayout layout = LayoutOf(static_cast<int>(text.size()), width, mode, limit);
-  return {kind, text.substr(0, layout.shown), layout};
+  CopyShort(out + kind.size() + layout.before, text.data(), layout.shown);
 }
 
 }  // namespace zormel::rewrite

@@ -19,23 +19,10 @@ struct FieldLayout {
 };
 FieldLayout LayoutOf(int length, int width, int mode, int limit);
 
-// The form of one title, explanation or selection line: the kind character, then the field the
-// layout gives, `text` being the part of the text shown.
-struct MenuLineForm {
-  std::string_view kind;
-  std::string_view text;
-  FieldLayout layout;
-
-  std::size_t length() const { return kind.size() + layout.size(); }
-  // Writes the line's length() bytes at out, and may write up to textfile::kLineSlack blanks
-  // behind them.
-  void Make(char* out) const;
-};
-
-// The form of the line FormatMenuLine writes. Error 5 for a text longer than the width in centre
-// mode, for a negative width, and for a block longer than the longest text.
-MenuLineForm FormOfMenuLine(std::string_view kind, std::string_view text, int width, int mode,
-                            int limit);
+// Writes the line FormatMenuLine writes of `kind` and `text` laid out by `layout` at out: its
+// kind.size() + layout.size() bytes, and up to textfile::kLineSlack blanks behind them.
+void MakeMenuLine(char* out, std::string_view kind, std::string_view text,
+                  const FieldLayout& layout);
 
 // Writes one title, explanation or selection line straight into the work file's buffer (or any
 // sink with the work file's WriteLine): the kind character, then the text centred in `width`
@@ -46,8 +33,9 @@ MenuLineForm FormOfMenuLine(std::string_view kind, std::string_view text, int wi
 template <typename LineSink>
 void FormatMenuLine(std::string_view kind, std::string_view text, int width, int mode, int limit,
                     LineSink& work_file) {
-  const MenuLineForm form = FormOfMenuLine(kind, text, width, mode, limit);
-  work_file.WriteLine(form.length(), [&form](char* out) { form.Make(out); });
+  const FieldLayout layout = LayoutOf(static_cast<int>(text.size()), width, mode, limit);
+  work_file.WriteLine(kind.size() + layout.size(),
+                      [&](char* out) { MakeMenuLine(out, kind, text, layout); });
 }
 
 }  // namespace zormel::rewrite

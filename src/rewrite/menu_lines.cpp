@@ -2,14 +2,12 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdint>
 
 #include "rewrite/textfile/text_ops.hpp"
 
 namespace zormel::rewrite {
 
 using textfile::RemoveBlanks;
-using textfile::RemoveTrailingBlanks;
 
 namespace {
 
@@ -19,34 +17,6 @@ constexpr int kExplanationWidth = 50;
 constexpr int kSelectionLimit = 50;
 
 }  // namespace
-
-bool MeasureLine(std::string_view line, MenuTable& menus) {
-  if (line.empty()) return true;
-  switch (line.front()) {
-    case '#':
-      return false;
-    case '%':
-      ++menus.pass1_MenuIndex;
-      if (menus.MenuWidth.size() <= static_cast<std::size_t>(menus.pass1_MenuIndex)) {
-        menus.MenuWidth.resize(static_cast<std::size_t>(menus.pass1_MenuIndex) + 1, 0);
-      }
-      return true;
-    case '*': {
-      const auto n = static_cast<std::int16_t>(MeasuredWidth(line));
-      std::int16_t& width = menus.MenuWidth[static_cast<std::size_t>(menus.pass1_MenuIndex)];
-      width = std::max(width, n);
-      return true;
-    }
-    default:
-      return true;
-  }
-}
-
-int MeasuredWidth(std::string_view selection_line) {
-  // Pass 2 drops the leading blanks, so no text before the first "#" line is ever longer than
-  // its menu's width.
-  return static_cast<int>(RemoveTrailingBlanks(selection_line).size()) - 1;
-}
 
 bool FormatCallFor(std::string_view line, const MenuTable& menus, int& menu_index,
                    FormatCall& call) {

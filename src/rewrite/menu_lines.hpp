@@ -1,22 +1,50 @@
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "rewrite/format_line.hpp"
 #include "rewrite/menu_table.hpp"
+#include "rewrite/textfile/text_ops.hpp"
 
 // What each pass makes of one line of a menu file. Lines are told apart by their first byte: "%"
 // a title (it starts a menu), "*" a selection, "?" an explanation; every other line, empty lines
 // included, is copied unchanged.
 namespace zormel::rewrite {
 
-// Pass 1's look at one line: measures a selection for its menu and counts a title. False for a
-// line that begins with "#", which ends pass 1.
-bool MeasureLine(std::string_view line, MenuTable& menus);
-
 // What pass 1 measures a selection line as: its length after the "*" without its trailing
 // blanks; blanks between the "*" and the first word count.
-int MeasuredWidth(std::string_view selection_line);
+inline int MeasuredWidth(std::string_view selection_line) {
+  // Pass 2 drops the leading blanks, so no text before the first "#" line is ever longer than
+  // its menu's width.
+  return static_cast<int>(textfile::RemoveTrailingBlanks(selection_line).size()) - 1;
+}
+
+// Pass 1's look at one line: measures a selection for its menu and counts a title. False for a
+// line that begins with "#", which ends pass 1. Inline: it is the whole of pass 1's work.
+inline bool MeasureLine(std::string_view line, MenuTable& menus) {
+  if (line.empty()) return true;
+  switch (line.front()) {
+    case '#':
+      return false;
+    case '%':
+      ++menus.pass1_MenuIndex;
+      if (menus.MenuWidth.size() <= static_cast<std::size_t>(menus.pass1_MenuIndex)) {
+        menus.MenuWidth.resize(static_cast<std::size_t>(menus.pass1_MenuIndex) + 1, 0);
+      }
+      return true;
+    case '*': {
+      const auto n = static_cast<std::int16_t>(MeasuredWidth(line));
+      std::int16_t& width = menus.MenuWidth[static_cast<std::size_t>(menus.pass1_MenuIndex)];
+      width = std::max(width, n);
+      return true;
+    }
+    default:
+      return true;
+  }
+}
 
 // FormatMenuLine's arguments for a title, explanation or selection; nothing for a line that is
 // copied.
