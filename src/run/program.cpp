@@ -16,6 +16,9 @@
 #include "rewrite/textfile/text_ops.hpp"
 #include "run/file_list.hpp"
 #include "run/help_text.hpp"
+#include "run/line_face.hpp"
+#include "run/routine_call.hpp"
+#include "run/screen_face.hpp"
 #include "screen/terminal_capabilities.hpp"
 
 namespace zormel::run {
@@ -25,7 +28,9 @@ using rewrite::textfile::Failure;
 using Directories = rewrite::textfile::NameResolver::Directories;
 
 Program::Program(Services services, RunOptions options)
-    : services_(std::move(services)), options_(std::move(options)) {}
+    : services_(std::move(services)),
+      options_(std::move(options)),
+      face_(std::make_unique<LineFace>(services_.standard_error)) {}
 
 int Program::Run(std::span<const std::string_view> arguments) {
   arguments_ = arguments;
@@ -33,15 +38,18 @@ int Program::Run(std::span<const std::string_view> arguments) {
   try {
     while (!finished_) {
       std::optional<Failure> failure;
+      Step label = step;
       try {
         step = Perform(step);
+      } catch (const RoutineFailure& raised) {
+        failure = raised;
+        label = Step::kEnd;
       } catch (const Failure& raised) {
         failure = raised;
       } catch (const std::bad_alloc&) {
         failure = Failure(ErrorNumber::kOutOfStringSpace);
       }
       if (failure) {
-        const Step label = std::exchange(failure_in_routine_, false) ? Step::kEnd : step;
         step = Trap(*failure, label);
         formatting_.reset();
       }
@@ -49,10 +57,7 @@ int Program::Run(std::span<const std::string_view> arguments) {
   } catch (const screen::BreakRequested&) {
     EndOnBreak();
   }
-  ReleaseScreen();
-  if (words_after_screen_) {
-    services_.standard_error << "zormel: " << *words_after_screen_ << '\n' << std::flush;
-  }
+  face_->GiveBack();
   services_.channels.CloseAll();
   return exit_code_;
 }
@@ -129,7 +134,6 @@ Step Program::StartUp() {
     finished_ = true;
     return Step::kEnd;
   }
-  SignOnScreen();
   return Step::kMainPrompt;
 }
 
@@ -143,17 +147,22 @@ std::string Program::CommandLineFileName(std::string_view tail) {
 
 bool Program::SetUpScreen() {
   constexpr std::string_view kWithoutIt = "; give a menu file name to rewrite it without one\n";
+  std::unique_ptr<screen::Terminal> terminal;
   try {
-    if (services_.open_terminal) terminal_ = services_.open_terminal();
+    if (services_.open_terminal) terminal = services_.open_terminal();
   } catch (const screen::UnsuitableTerminal& refusal) {
     services_.standard_error << "zormel: " << refusal.what() << kWithoutIt;
     return false;
   }
-  if (!terminal_) {
+  if (!terminal) {
     services_.standard_error << "zormel: the full-screen dialogue needs a terminal" << kWithoutIt;
     return false;
   }
-  console_ = std::make_unique<screen::Console>(*terminal_);
+  auto screen = std::make_unique<ScreenFace>(std::move(terminal), state_, services_.standard_error);
+  ScreenFace& sign_on = *screen;
+  // A failure on the sign-on screen is reported on the screen.
+  face_ = std::move(screen);
+  sign_on.SignOn();
   return true;
 }
 
@@ -251,7 +260,7 @@ Step Program::MoreNames() const {
 }
 
 Step Program::End() {
-  if (console_) console_->SetColours(7, 0);
+  face_->End();
   if (options_.all_without_dialogue && files_failed_ > 0) {
     services_.standard_error << "zormel: " << files_rewritten_ << " rewritten, " << files_failed_
                              << " failed\n"

@@ -13,8 +13,8 @@
 #include "rewrite/textfile/error_number.hpp"
 #include "rewrite/textfile/failure.hpp"
 #include "run/program_state.hpp"
+#include "run/run_face.hpp"
 #include "run/step.hpp"
-#include "screen/console.hpp"
 #include "screen/terminal.hpp"
 
 namespace zormel::run {
@@ -81,20 +81,14 @@ class Program {
   // The menu file a command tail names: the Linux name it is when a file is spelt so, else its
   // DOS name. Its directories are taken as the Linux directories they are, either way.
   std::string CommandLineFileName(std::string_view tail);
-  // Sets up the screen: false, said on standard error, when there is no terminal to show it on
-  // or the terminal cannot show it.
+  // Sets up the screen and shows the sign-on screen on it: false, said on standard error, when
+  // there is no terminal to show it on or the terminal cannot show it.
   bool SetUpScreen();
-  void SignOnScreen();
   Step MainPrompt();
-  // The prompt box and its key: the step to go on with, kReadWorkList for an All run.
-  Step AskForRunMode();
   Step ReadWorkList();
   Step CloseWorkList();
   Step NextName();
   Step FileNameLine();
-  // The file-name line of a Selective run or the progress line of an All run: the step to go
-  // on with when it is not the conversion of the name.
-  std::optional<Step> ShowFileNameLine();
   Step DeriveNames();
   Step OpenMenuFile();
   Step Measure();
@@ -116,10 +110,8 @@ class Program {
   Step PassOverFailedFile(Step label);
   void FatalReport(const rewrite::textfile::Failure& failure, Step label);
 
-  // The line in plain words that follows a report line, on standard error: "zormel: MENU.MDF:
-  // line 12: a title longer than 70 characters (74)". The dialogue's general report says it
-  // once the terminal is given back.
-  void SayInPlainWords(const rewrite::textfile::Failure& failure, Step label);
+  // What a report of the failure in `label` says in plain words: the file, the menu file's line
+  // where it concerns one, the reason.
   std::string PlainWords(const rewrite::textfile::Failure& failure, Step label) const;
   // Why the first-time branch could not put the work file in the menu file's place.
   std::string FirstBackupCause(const rewrite::textfile::Failure& failure) const;
@@ -128,22 +120,13 @@ class Program {
   void EndOnBreak();
   // Closes every file and, when someone is at the console, waits for a key.
   void HandBackToSystem();
-  // Shows the last frame and gives the terminal back; nothing when the screen was never set up.
-  void ReleaseScreen();
-
-  // Runs one of the routines (FormatMenuLine and the screen routines): a failure inside it counts
-  // as one of the end step, whatever step called it.
-  template <typename Routine>
-  void CallRoutine(Routine&& routine);
 
   Services services_;
   RunOptions options_;
   ProgramState state_;
-  // Set up by an interactive run; the console draws on the terminal, so it goes first.
-  std::unique_ptr<screen::Terminal> terminal_;
-  std::unique_ptr<screen::Console> console_;
+  // Lines on standard error until an interactive run sets up its screen.
+  std::unique_ptr<RunFace> face_;
   std::span<const std::string_view> arguments_;
-  bool failure_in_routine_ = false;
   // The line FormatMenuLine is working on, for the words of its failure.
   struct FormattedLine {
     char kind;
@@ -154,27 +137,11 @@ class Program {
   std::optional<FormattedLine> formatting_;
   // The failure of step 150 that sent the run to the first-time branch.
   std::optional<rewrite::textfile::Failure> replace_failure_;
-  // The plain words of the dialogue's general report, for when its screen is given back.
-  std::optional<std::string> words_after_screen_;
   bool finished_ = false;
   int exit_code_ = kExitNormal;
   // For the last line of an All run without the dialogue.
   int files_rewritten_ = 0;
   int files_failed_ = 0;
 };
-
-}  // namespace zormel::run
-
-namespace zormel::run {
-
-template <typename Routine>
-void Program::CallRoutine(Routine&& routine) {
-  try {
-    std::forward<Routine>(routine)();
-  } catch (...) {
-    failure_in_routine_ = true;
-    throw;
-  }
-}
 
 }  // namespace zormel::run

@@ -4,7 +4,6 @@
 
 #include "rewrite/channel_numbers.hpp"
 #include "rewrite/textfile/text_ops.hpp"
-#include "run/boxes.hpp"
 #include "run/directory_listing.hpp"
 #include "run/file_list.hpp"
 #include "run/program.hpp"
@@ -49,19 +48,7 @@ Step Program::CloseWorkList() {
     ++state_.FileCount;
     return Step::kNextName;
   }
-  if (!console_) {
-    services_.standard_error << "< No .mdf Files Found! >\n"
-                             << "zormel: no menu file (NAME.MDF) in this directory\n";
-    return Step::kMoreNames;
-  }
-  auto& console = *console_;
-  CallRoutine([&] { screen::DrawBox(console, state_.ShadowChar, kNoFilesBox); });
-  console.MoveCursor(20, 42);
-  console.Beep();
-  console.WriteText("< No .mdf Files Found! >");
-  console.Pause(2);
-  CallRoutine([&] { screen::DrawBox(console, state_.ShadowChar, Erasing(kNoFilesBox)); });
-  return Step::kMainPrompt;
+  return face_->NoMenuFiles() ? Step::kMainPrompt : Step::kMoreNames;
 }
 
 }  // namespace zormel::run
