@@ -1,15 +1,15 @@
 #include "rewrite/textfile/text_ops.hpp"
-#include "run/program.hpp"
+#include "run/file_choice.hpp"
 
 namespace zormel::run {
 
-Step Program::FileNameLine() {
+Step FileChoice::FileNameLine(RunFace& face) {
   if (state_.RunMode == "S") {
     // A Selective run may wait long for the next name: what it did is made durable and its
     // directories are free for other runs meanwhile. The other runs do both together at the
     // end.
-    services_.channels.ReleaseDirectoryLocks();
-    switch (face_->AskForFileName(state_.FileName)) {
+    channels_.ReleaseDirectoryLocks();
+    switch (face.AskForFileName(state_.FileName)) {
       case NameAnswer::kEntered:
         break;
       case NameAnswer::kLeave:
@@ -20,7 +20,7 @@ Step Program::FileNameLine() {
         return Step::kFileName;
     }
   } else {
-    face_->WorkingOn(state_.FileName);
+    face.WorkingOn(state_.FileName);
   }
   state_.FileName = rewrite::textfile::RemoveBlanks(rewrite::textfile::UpperCase(state_.FileName));
   return Step::kDeriveNames;

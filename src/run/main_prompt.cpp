@@ -3,8 +3,8 @@
 #include <string>
 
 #include "rewrite/textfile/text_ops.hpp"
+#include "run/file_choice.hpp"
 #include "run/listing_command.hpp"
-#include "run/program.hpp"
 #include "run/work_list.hpp"
 #include "screen/console.hpp"
 
@@ -21,13 +21,13 @@ std::function<void()> BreakCheck(RunFace& face) {
 
 }  // namespace
 
-Step Program::MainPrompt() {
+Step FileChoice::MainPrompt(RunFace& face) {
   // The prompt may wait long: nothing is held meanwhile (an All run that found no files
   // comes back here).
-  services_.channels.ReleaseDirectoryLocks();
+  channels_.ReleaseDirectoryLocks();
   // Empty while the prompt waits for its key.
   state_.RunMode = "";
-  const std::optional<std::string> key = face_->AskForRunMode();
+  const std::optional<std::string> key = face.AskForRunMode();
   if (!key) return Step::kMainPrompt;
   state_.RunMode = rewrite::textfile::UpperCase(*key);
   // A refused key just asks again: no beep, no message.
@@ -35,10 +35,10 @@ Step Program::MainPrompt() {
   if (state_.RunMode == "E") return Step::kMoreNames;
   if (state_.RunMode == "S") return Step::kFileName;
   // The program's own listing is written by step 60, whose failures they are.
-  if (services_.comspec) {
+  if (comspec_) {
     // The interpreter writes the work list here, so no other run may work here meanwhile.
-    services_.channels.LockDirectoryFor(kWorkListName);
-    RunListingCommand(*services_.comspec, BreakCheck(*face_));
+    channels_.LockDirectoryFor(kWorkListName);
+    RunListingCommand(*comspec_, BreakCheck(face));
   }
   return Step::kReadWorkList;
 }

@@ -175,14 +175,14 @@ std::string Program::PlainWords(const Failure& failure, Step label) const {
       }
       return menu_file + ": " + reason;
     case Step::kEnd:
-      if (formatting_ && IsRuleOnLength(failure)) {
-        const FormattedLine& line = *formatting_;
+      if (rewrite_.formatting() && IsRuleOnLength(failure)) {
+        const FileRewrite::FormattedLine& line = *rewrite_.formatting();
         return menu_file + ": " +
                WithLine(lines_read, line.mode == rewrite::kBlockMode
                                         ? SelectionTooLong(line.length, line.width)
                                         : TextTooLongForField(line.kind, line.length, line.width));
       }
-      if (formatting_) return state_.WorkName + ": " + reason;
+      if (rewrite_.formatting()) return state_.WorkName + ": " + reason;
       return reason;
     case Step::kTrap:
       return menu_file + ": not replaced: " + FirstBackupCause(failure) +

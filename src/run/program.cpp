@@ -8,13 +8,9 @@
 #include <string>
 #include <utility>
 
-#include "rewrite/channel_numbers.hpp"
 #include "rewrite/file_names.hpp"
-#include "rewrite/menu_passes.hpp"
-#include "rewrite/replacement.hpp"
 #include "rewrite/textfile/failure.hpp"
 #include "rewrite/textfile/text_ops.hpp"
-#include "run/file_list.hpp"
 #include "run/help_text.hpp"
 #include "run/line_face.hpp"
 #include "run/routine_call.hpp"
@@ -30,7 +26,9 @@ using Directories = rewrite::textfile::NameResolver::Directories;
 Program::Program(Services services, RunOptions options)
     : services_(std::move(services)),
       options_(std::move(options)),
-      face_(std::make_unique<LineFace>(services_.standard_error)) {}
+      face_(std::make_unique<LineFace>(services_.standard_error)),
+      choice_(state_, services_.channels, services_.comspec),
+      rewrite_(state_, services_.channels, options_) {}
 
 int Program::Run(std::span<const std::string_view> arguments) {
   arguments_ = arguments;
@@ -51,7 +49,7 @@ int Program::Run(std::span<const std::string_view> arguments) {
       }
       if (failure) {
         step = Trap(*failure, label);
-        formatting_.reset();
+        rewrite_.ForgetFormatting();
       }
     }
   } catch (const screen::BreakRequested&) {
@@ -67,29 +65,29 @@ Step Program::Perform(Step step) {
     case Step::kStartUp:
       return StartUp();
     case Step::kMainPrompt:
-      return MainPrompt();
+      return choice_.MainPrompt(*face_);
     case Step::kReadWorkList:
-      return ReadWorkList();
+      return choice_.ReadWorkList();
     case Step::kCloseWorkList:
-      return CloseWorkList();
+      return choice_.CloseWorkList(*face_);
     case Step::kNextName:
-      return NextName();
+      return choice_.NextName();
     case Step::kFileName:
-      return FileNameLine();
+      return choice_.FileNameLine(*face_);
     case Step::kDeriveNames:
-      return DeriveNames();
+      return rewrite_.DeriveNames();
     case Step::kOpenMenuFile:
-      return OpenMenuFile();
+      return rewrite_.OpenMenuFile();
     case Step::kMeasure:
-      return Measure();
+      return rewrite_.Measure();
     case Step::kWriteWorkFile:
-      return WriteWorkFile();
+      return rewrite_.WriteWorkFile();
     case Step::kCloseFiles:
-      return CloseFiles();
+      return rewrite_.CloseFiles();
     case Step::kReplace:
-      return Replace();
+      return rewrite_.Replace();
     case Step::kAfterFile:
-      return AfterFile();
+      return rewrite_.AfterFile();
     case Step::kMoreNames:
       return MoreNames();
     case Step::kEnd:
@@ -166,95 +164,6 @@ bool Program::SetUpScreen() {
   return true;
 }
 
-Step Program::NextName() {
-  --state_.FileCount;
-  if (state_.FileCount == 0 && !RefillFileList(state_)) return Step::kMoreNames;
-  state_.FileName = state_.FileList[static_cast<std::size_t>(state_.FileCount)];
-  return Step::kFileName;
-}
-
-Step Program::DeriveNames() {
-  rewrite::DeriveFileNames(state_.FileName, state_.WorkName, state_.BackupName);
-  if (options_.work_directory) {
-    const std::string_view work_name = state_.WorkName;
-    state_.WorkName =
-        (*options_.work_directory / work_name.substr(work_name.find_last_of("/\\") + 1)).string();
-  } else if (!options_.stop_after_opening) {
-    // From the first read of the menu file until its replace is durable, no other run of the
-    // program works beside it.
-    services_.channels.LockDirectoryFor(state_.FileName, rewrite::textfile::Reading::kMenuFile);
-  }
-  return Step::kOpenMenuFile;
-}
-
-Step Program::OpenMenuFile() {
-  auto& channels = services_.channels;
-  rewrite::OpenMenuFile(state_.FileName, state_.menus, channels);
-  if (state_.RunMode == "A" &&
-      !state_.files_rewritten.Insert(channels.IdentityOf(rewrite::kReadChannel))) {
-    channels.CloseChannels({rewrite::kReadChannel});
-    return Step::kMoreNames;
-  }
-  state_.rewrite_start = rewrite::NoteRewriteStart(state_.BackupName, channels);
-  if (options_.stop_after_opening) {
-    channels.CloseChannels({rewrite::kReadChannel});
-    return Step::kAfterFile;
-  }
-  return Step::kMeasure;
-}
-
-Step Program::Measure() {
-  rewrite::MeasureMenus(state_.menus, services_.channels);
-  return Step::kWriteWorkFile;
-}
-
-Step Program::WriteWorkFile() {
-  rewrite::WriteWorkFile(state_.FileName, state_.WorkName, state_.menus, services_.channels,
-                         [this](const rewrite::FormatCall& call, auto&& format_menu_line) {
-                           formatting_ =
-                               FormattedLine{call.kind.front(), static_cast<int>(call.text.size()),
-                                             call.width, call.mode};
-                           CallRoutine(format_menu_line);
-                           formatting_.reset();
-                         });
-  if (state_.RunMode == "A") {
-    state_.files_rewritten.Insert(services_.channels.IdentityOf(rewrite::kWriteChannel));
-  }
-  return Step::kCloseFiles;
-}
-
-Step Program::CloseFiles() {
-  rewrite::CloseMenuFiles(services_.channels);
-  if (options_.work_directory) return Step::kAfterFile;
-  try {
-    rewrite::CheckNothingChanged(*state_.rewrite_start, state_.FileName, state_.BackupName,
-                                 services_.channels);
-  } catch (const Failure&) {
-    DiscardWorkFile();
-    throw;
-  }
-  return Step::kReplace;
-}
-
-void Program::DiscardWorkFile() noexcept {
-  try {
-    // The rewrite of a text that no longer stands is worth nothing to anyone.
-    services_.channels.DeleteFiles(state_.WorkName);
-  } catch (const Failure&) {
-    // Then it stays; the menu file is as the other program left it either way.
-  }
-}
-
-Step Program::Replace() {
-  rewrite::ReplaceMenuFile(state_.FileName, state_.WorkName, state_.BackupName, services_.channels);
-  return Step::kAfterFile;
-}
-
-Step Program::AfterFile() {
-  ++files_rewritten_;
-  return state_.RunMode == "S" ? Step::kFileName : Step::kMoreNames;
-}
-
 Step Program::MoreNames() const {
   return state_.RunMode == "A" && state_.FileCount > 0 ? Step::kNextName : Step::kEnd;
 }
@@ -262,8 +171,8 @@ Step Program::MoreNames() const {
 Step Program::End() {
   face_->End();
   if (options_.all_without_dialogue && files_failed_ > 0) {
-    services_.standard_error << "zormel: " << files_rewritten_ << " rewritten, " << files_failed_
-                             << " failed\n"
+    services_.standard_error << "zormel: " << rewrite_.files_rewritten() << " rewritten, "
+                             << files_failed_ << " failed\n"
                              << std::flush;
   }
   finished_ = true;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -12,8 +11,11 @@
 #include "rewrite/textfile/channels.hpp"
 #include "rewrite/textfile/error_number.hpp"
 #include "rewrite/textfile/failure.hpp"
+#include "run/file_choice.hpp"
+#include "run/file_rewrite.hpp"
 #include "run/program_state.hpp"
 #include "run/run_face.hpp"
+#include "run/run_options.hpp"
 #include "run/step.hpp"
 #include "screen/terminal.hpp"
 
@@ -40,26 +42,6 @@ struct Services {
   std::optional<std::string> comspec = {};
 };
 
-// How a run started with options on the Linux command line differs from `zormel NAME`.
-struct RunOptions {
-  // The All run at once, without sign-on screen, prompt or terminal: the listing of step 50,
-  // then every menu file it names. A file that cannot be opened or rewritten is reported and
-  // passed over (its work file removed), and the run ends with a count when any failed.
-  bool all_without_dialogue = false;
-  // A run that writes nothing beside its menu file: the work file goes into this directory (a
-  // path that passes the DOS name rules), and the run ends after pass 2 (step 140) with the menu
-  // file as it was, instead of putting the work file in its place (step 150).
-  std::optional<std::filesystem::path> work_directory = {};
-  // A run that only finds and opens its menu file (steps 95 and 100) and ends there, writing
-  // nothing and taking no lock: the caller looks at the file itself, as the run found it.
-  bool stop_after_opening = false;
-  // The menu file of a run on standard input: the copy of it, taken as it is spelt, not as an
-  // upper-cased command tail.
-  std::optional<std::string> menu_file = {};
-  // What the plain-words line of a report calls the menu file; its DOS name when empty.
-  std::string shown_name = {};
-};
-
 // The program: its state and the loop of numbered steps, with the one error trap.
 class Program {
  public:
@@ -84,19 +66,6 @@ class Program {
   // Sets up the screen and shows the sign-on screen on it: false, said on standard error, when
   // there is no terminal to show it on or the terminal cannot show it.
   bool SetUpScreen();
-  Step MainPrompt();
-  Step ReadWorkList();
-  Step CloseWorkList();
-  Step NextName();
-  Step FileNameLine();
-  Step DeriveNames();
-  Step OpenMenuFile();
-  Step Measure();
-  Step WriteWorkFile();
-  Step CloseFiles();
-  void DiscardWorkFile() noexcept;
-  Step Replace();
-  Step AfterFile();
   Step MoreNames() const;
   Step End();
 
@@ -127,20 +96,13 @@ class Program {
   // Lines on standard error until an interactive run sets up its screen.
   std::unique_ptr<RunFace> face_;
   std::span<const std::string_view> arguments_;
-  // The line FormatMenuLine is working on, for the words of its failure.
-  struct FormattedLine {
-    char kind;
-    int length;
-    int width;
-    int mode;
-  };
-  std::optional<FormattedLine> formatting_;
+  FileChoice choice_;
+  FileRewrite rewrite_;
   // The failure of step 150 that sent the run to the first-time branch.
   std::optional<rewrite::textfile::Failure> replace_failure_;
   bool finished_ = false;
   int exit_code_ = kExitNormal;
   // For the last line of an All run without the dialogue.
-  int files_rewritten_ = 0;
   int files_failed_ = 0;
 };
 

@@ -91,7 +91,7 @@ Step Program::PassOverFailedFile(Step label) {
   }
   // Only once pass 2 has begun is the work file this run's own.
   if (label == Step::kWriteWorkFile || label == Step::kCloseFiles || label == Step::kEnd) {
-    DiscardWorkFile();
+    rewrite_.DiscardWorkFile();
   }
   return Step::kMoreNames;
 }

@@ -5,8 +5,8 @@
 #include "rewrite/channel_numbers.hpp"
 #include "rewrite/textfile/text_ops.hpp"
 #include "run/directory_listing.hpp"
+#include "run/file_choice.hpp"
 #include "run/file_list.hpp"
-#include "run/program.hpp"
 
 namespace zormel::run {
 namespace {
@@ -25,13 +25,17 @@ std::optional<std::string> ListedMenuName(std::string_view line) {
   return std::string(RemoveBlanks(LeftPart(line, t - 1)));
 }
 
-Step Program::ReadWorkList() {
-  auto& channels = services_.channels;
+FileChoice::FileChoice(ProgramState& state, rewrite::textfile::Channels& channels,
+                       const std::optional<std::string>& comspec)
+    : state_(state), channels_(channels), comspec_(comspec) {}
+
+Step FileChoice::ReadWorkList() {
+  auto& channels = channels_;
   // Over the whole listing and the files it names, no other run of the program works here.
   channels.LockDirectoryFor(kWorkListName);
   // Without an interpreter the program lists the directory itself; that listing is part of the
   // work list, so its failures are too.
-  if (!services_.comspec) WriteDirectoryListing(channels);
+  if (!comspec_) WriteDirectoryListing(channels);
   channels.OpenForReading(kWorkListName, rewrite::kReadChannel);
   while (!channels.AtEndOfFile(rewrite::kReadChannel)) {
     state_.LineText = channels.ReadTextLine(rewrite::kReadChannel);
@@ -40,15 +44,22 @@ Step Program::ReadWorkList() {
   return Step::kCloseWorkList;
 }
 
-Step Program::CloseWorkList() {
-  services_.channels.CloseChannels({rewrite::kReadChannel});
-  services_.channels.DeleteFiles(kWorkListName);
+Step FileChoice::CloseWorkList(RunFace& face) {
+  channels_.CloseChannels({rewrite::kReadChannel});
+  channels_.DeleteFiles(kWorkListName);
   if (state_.FileCount != 0) {
     // Step 80 takes one off before it takes a name, so the last name collected comes first.
     ++state_.FileCount;
     return Step::kNextName;
   }
-  return face_->NoMenuFiles() ? Step::kMainPrompt : Step::kMoreNames;
+  return face.NoMenuFiles() ? Step::kMainPrompt : Step::kMoreNames;
+}
+
+Step FileChoice::NextName() {
+  --state_.FileCount;
+  if (state_.FileCount == 0 && !RefillFileList(state_)) return Step::kMoreNames;
+  state_.FileName = state_.FileList[static_cast<std::size_t>(state_.FileCount)];
+  return Step::kFileName;
 }
 
 }  // namespace zormel::run
