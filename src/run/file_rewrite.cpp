@@ -33,16 +33,15 @@ Step FileRewrite::DeriveNames() {
 }
 
 Step FileRewrite::OpenMenuFile() {
-  auto& channels = channels_;
-  rewrite::OpenMenuFile(state_.FileName, state_.menus, channels);
+  rewrite::OpenMenuFile(state_.FileName, state_.menus, channels_);
   if (state_.RunMode == "A" &&
-      !state_.files_rewritten.Insert(channels.IdentityOf(rewrite::kReadChannel))) {
-    channels.CloseChannels({rewrite::kReadChannel});
+      !state_.files_rewritten.Insert(channels_.IdentityOf(rewrite::kReadChannel))) {
+    channels_.CloseChannels({rewrite::kReadChannel});
     return Step::kMoreNames;
   }
-  state_.rewrite_start = rewrite::NoteRewriteStart(state_.BackupName, channels);
+  state_.rewrite_start = rewrite::NoteRewriteStart(state_.BackupName, channels_);
   if (options_.stop_after_opening) {
-    channels.CloseChannels({rewrite::kReadChannel});
+    channels_.CloseChannels({rewrite::kReadChannel});
     return Step::kAfterFile;
   }
   return Step::kMeasure;

@@ -1,5 +1,5 @@
-// The second line of a report in a run without the dialogue: which file, which of its lines, and
-// what went wrong, in the words a Linux user reads. The DOS line before it stays as it was.
+// The second line of a report: which file, which of its lines, and what went wrong, in the words
+// a Linux user reads. The DOS line before it stays as it was.
 #include "run/plain_words.hpp"
 
 #include <pwd.h>

@@ -30,15 +30,14 @@ FileChoice::FileChoice(ProgramState& state, rewrite::textfile::Channels& channel
     : state_(state), channels_(channels), comspec_(comspec) {}
 
 Step FileChoice::ReadWorkList() {
-  auto& channels = channels_;
   // Over the whole listing and the files it names, no other run of the program works here.
-  channels.LockDirectoryFor(kWorkListName);
+  channels_.LockDirectoryFor(kWorkListName);
   // Without an interpreter the program lists the directory itself; that listing is part of the
   // work list, so its failures are too.
-  if (!comspec_) WriteDirectoryListing(channels);
-  channels.OpenForReading(kWorkListName, rewrite::kReadChannel);
-  while (!channels.AtEndOfFile(rewrite::kReadChannel)) {
-    state_.LineText = channels.ReadTextLine(rewrite::kReadChannel);
+  if (!comspec_) WriteDirectoryListing(channels_);
+  channels_.OpenForReading(kWorkListName, rewrite::kReadChannel);
+  while (!channels_.AtEndOfFile(rewrite::kReadChannel)) {
+    state_.LineText = channels_.ReadTextLine(rewrite::kReadChannel);
     if (auto name = ListedMenuName(state_.LineText)) CollectName(state_, std::move(*name));
   }
   return Step::kCloseWorkList;
