@@ -5,9 +5,9 @@
 #include "rewrite/channel_numbers.hpp"
 #include "rewrite/textfile/text_ops.hpp"
 #include "run/boxes.hpp"
-#include "run/directory_listing.hpp"
 #include "run/file_list.hpp"
 #include "run/program.hpp"
+#include "run/write_work_list.hpp"
 
 namespace zormel::run {
 namespace {
@@ -32,7 +32,7 @@ Step Program::ReadWorkList() {
   channels.LockDirectoryFor(kWorkListName);
   // Without an interpreter the program lists the directory itself; that listing is part of the
   // work list, so its failures are too.
-  if (!services_.comspec) WriteDirectoryListing(channels);
+  if (!services_.comspec) WriteWorkList(channels);
   channels.OpenForReading(kWorkListName, rewrite::kReadChannel);
   while (!channels.AtEndOfFile(rewrite::kReadChannel)) {
     state_.LineText = channels.ReadTextLine(rewrite::kReadChannel);
