@@ -19,8 +19,8 @@ struct LocatedFile {
   std::filesystem::path new_path;
 };
 
-// Turns a DOS file name into the Linux file it means: each part of it leads to the entry it
-// reaches in its directory, as DosDirectory matches names.
+// Turns a DOS file name into the Linux file it means: its file name (and, taken as DOS names, each
+// directory before it) leads to the entry it reaches in its directory, as DosDirectory has it.
 //
 // The names of the stem of the menu file last found by LocateMenuFile (NAME.MDF, NAME.WRK,
 // NAME.###) follow that file: they are spelt like it, lie beside the file it is, and, for the rest
