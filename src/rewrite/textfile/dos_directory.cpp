@@ -1,10 +1,8 @@
 #include "rewrite/textfile/dos_directory.hpp"
 
 #include <algorithm>
-#include <functional>
 #include <iterator>
 #include <numeric>
-#include <ranges>
 #include <utility>
 
 #include "rewrite/textfile/read_directory.hpp"
@@ -13,16 +11,15 @@
 namespace zormel::rewrite::textfile {
 namespace {
 
-// The twin rule. Of `spellings`, the entries spelt `name` but for case, the name reaches the one
-// spelt exactly so, else the only one; of several twins, none is more this name than the other.
-// The end of `spellings` when it reaches none.
-template <std::ranges::forward_range Spellings, typename Projection = std::identity>
-std::ranges::iterator_t<Spellings> ReachedSpelling(std::string_view name, Spellings&& spellings,
-                                                   Projection spelling = {}) {
-  const auto exact = std::ranges::find(spellings, name, spelling);
-  if (exact != std::ranges::end(spellings)) return exact;
-  return std::ranges::distance(spellings) == 1 ? std::ranges::begin(spellings)
-                                               : std::ranges::end(spellings);
+// The twin rule. Of the entries spelt `name` but for case, from `first` to `last` (`spelling`
+// gives an entry's name), the name reaches the one spelt exactly so, else the only one; of several
+// twins, none is more this name than the other. `last` when it reaches none.
+template <typename Iterator, typename Spelling>
+Iterator ReachedSpelling(std::string_view name, Iterator first, Iterator last, Spelling spelling) {
+  const Iterator exact =
+      std::find_if(first, last, [&](const auto& entry) { return spelling(entry) == name; });
+  if (exact != last) return exact;
+  return std::distance(first, last) == 1 ? first : last;
 }
 
 }  // namespace
@@ -39,7 +36,8 @@ std::optional<std::string> DosDirectory::EntryReachedBy(const std::string& name)
   std::vector<std::string> spellings = index_.SpellingsOf(name);
   // Missing, though the index may not have seen it go yet.
   std::erase(spellings, name);
-  const auto reached = ReachedSpelling(name, spellings);
+  const auto reached = ReachedSpelling(name, spellings.begin(), spellings.end(),
+                                       [](std::string_view spelling) { return spelling; });
   if (reached == spellings.end() || !Exists(*reached)) return std::nullopt;
   return std::move(*reached);
 }
@@ -59,8 +57,7 @@ std::vector<DosDirectory::Entry> DosDirectory::Scan() {
   for (auto twins = by_folded_name.begin(); twins != by_folded_name.end();) {
     const auto end = std::ranges::upper_bound(twins, by_folded_name.end(), name_of(*twins),
                                               LessIgnoringCase, name_of);
-    const auto reached =
-        ReachedSpelling(UpperCase(name_of(*twins)), std::ranges::subrange(twins, end), name_of);
+    const auto reached = ReachedSpelling(UpperCase(name_of(*twins)), twins, end, name_of);
     if (reached != end) entries[*reached].reached_by_dos_name = true;
     twins = end;
   }
