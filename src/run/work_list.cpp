@@ -4,9 +4,9 @@
 
 #include "rewrite/channel_numbers.hpp"
 #include "rewrite/textfile/text_ops.hpp"
-#include "run/directory_listing.hpp"
 #include "run/file_choice.hpp"
 #include "run/file_list.hpp"
+#include "run/write_work_list.hpp"
 
 namespace zormel::run {
 namespace {
@@ -34,7 +34,7 @@ Step FileChoice::ReadWorkList() {
   channels_.LockDirectoryFor(kWorkListName);
   // Without an interpreter the program lists the directory itself; that listing is part of the
   // work list, so its failures are too.
-  if (!comspec_) WriteDirectoryListing(channels_);
+  if (!comspec_) WriteWorkList(channels_);
   channels_.OpenForReading(kWorkListName, rewrite::kReadChannel);
   while (!channels_.AtEndOfFile(rewrite::kReadChannel)) {
     state_.LineText = channels_.ReadTextLine(rewrite::kReadChannel);
