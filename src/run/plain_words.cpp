@@ -1,5 +1,7 @@
-// The second line of a report in a run without the dialogue: which file, which of its lines, and
-// what went wrong, in the words a Linux user reads. The DOS line before it stays as it was.
+// The second line of a report: which file, which of its lines, and what went wrong, in the words
+// a Linux user reads. The DOS line before it stays as it was.
+#include "run/plain_words.hpp"
+
 #include <pwd.h>
 
 #include <array>
@@ -135,8 +137,8 @@ std::string Program::FirstBackupCause(const Failure& failure) const {
   return (probe ? state_.BackupName + ": " : "") + Reason(*replace_failure_);
 }
 
-void Program::SayInPlainWords(const Failure& failure, Step label) {
-  services_.standard_error << "zormel: " << PlainWords(failure, label) << '\n' << std::flush;
+void SayInPlainWords(std::ostream& out, std::string_view words) {
+  out << "zormel: " << words << '\n' << std::flush;
 }
 
 std::string Program::PlainWords(const Failure& failure, Step label) const {
@@ -173,14 +175,14 @@ std::string Program::PlainWords(const Failure& failure, Step label) const {
       }
       return menu_file + ": " + reason;
     case Step::kEnd:
-      if (formatting_ && IsRuleOnLength(failure)) {
-        const FormattedLine& line = *formatting_;
+      if (rewrite_.formatting() && IsRuleOnLength(failure)) {
+        const FileRewrite::FormattedLine& line = *rewrite_.formatting();
         return menu_file + ": " +
                WithLine(lines_read, line.mode == rewrite::kBlockMode
                                         ? SelectionTooLong(line.length, line.width)
                                         : TextTooLongForField(line.kind, line.length, line.width));
       }
-      if (formatting_) return state_.WorkName + ": " + reason;
+      if (rewrite_.formatting()) return state_.WorkName + ": " + reason;
       return reason;
     case Step::kTrap:
       return menu_file + ": not replaced: " + FirstBackupCause(failure) +

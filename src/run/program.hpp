@@ -1,6 +1,5 @@
 #pragma once
 
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -12,9 +11,12 @@
 #include "rewrite/textfile/channels.hpp"
 #include "rewrite/textfile/error_number.hpp"
 #include "rewrite/textfile/failure.hpp"
+#include "run/file_choice.hpp"
+#include "run/file_rewrite.hpp"
 #include "run/program_state.hpp"
+#include "run/run_face.hpp"
+#include "run/run_options.hpp"
 #include "run/step.hpp"
-#include "screen/console.hpp"
 #include "screen/terminal.hpp"
 
 namespace zormel::run {
@@ -40,26 +42,6 @@ struct Services {
   std::optional<std::string> comspec = {};
 };
 
-// How a run started with options on the Linux command line differs from `zormel NAME`.
-struct RunOptions {
-  // The All run at once, without sign-on screen, prompt or terminal: the listing of step 50,
-  // then every menu file it names. A file that cannot be opened or rewritten is reported and
-  // passed over (its work file removed), and the run ends with a count when any failed.
-  bool all_without_dialogue = false;
-  // A run that writes nothing beside its menu file: the work file goes into this directory (a
-  // path that passes the DOS name rules), and the run ends after pass 2 (step 140) with the menu
-  // file as it was, instead of putting the work file in its place (step 150).
-  std::optional<std::filesystem::path> work_directory = {};
-  // A run that only finds and opens its menu file (steps 95 and 100) and ends there, writing
-  // nothing and taking no lock: the caller looks at the file itself, as the run found it.
-  bool stop_after_opening = false;
-  // The menu file of a run on standard input: the copy of it, taken as it is spelt, not as an
-  // upper-cased command tail.
-  std::optional<std::string> menu_file = {};
-  // What the plain-words line of a report calls the menu file; its DOS name when empty.
-  std::string shown_name = {};
-};
-
 // The program: its state and the loop of numbered steps, with the one error trap.
 class Program {
  public:
@@ -81,28 +63,9 @@ class Program {
   // The menu file a command tail names: the Linux name it is when a file is spelt so, else its
   // DOS name. Its directories are taken as the Linux directories they are, either way.
   std::string CommandLineFileName(std::string_view tail);
-  // Sets up the screen: false, said on standard error, when there is no terminal to show it on
-  // or the terminal cannot show it.
+  // Sets up the screen and shows the sign-on screen on it: false, said on standard error, when
+  // there is no terminal to show it on or the terminal cannot show it.
   bool SetUpScreen();
-  void SignOnScreen();
-  Step MainPrompt();
-  // The prompt box and its key: the step to go on with, kReadWorkList for an All run.
-  Step AskForRunMode();
-  Step ReadWorkList();
-  Step CloseWorkList();
-  Step NextName();
-  Step FileNameLine();
-  // The file-name line of a Selective run or the progress line of an All run: the step to go
-  // on with when it is not the conversion of the name.
-  std::optional<Step> ShowFileNameLine();
-  Step DeriveNames();
-  Step OpenMenuFile();
-  Step Measure();
-  Step WriteWorkFile();
-  Step CloseFiles();
-  void DiscardWorkFile() noexcept;
-  Step Replace();
-  Step AfterFile();
   Step MoreNames() const;
   Step End();
 
@@ -116,10 +79,8 @@ class Program {
   Step PassOverFailedFile(Step label);
   void FatalReport(const rewrite::textfile::Failure& failure, Step label);
 
-  // The line in plain words that follows a report line, on standard error: "zormel: MENU.MDF:
-  // line 12: a title longer than 70 characters (74)". The dialogue's general report says it
-  // once the terminal is given back.
-  void SayInPlainWords(const rewrite::textfile::Failure& failure, Step label);
+  // What a report of the failure in `label` says in plain words: the file, the menu file's line
+  // where it concerns one, the reason.
   std::string PlainWords(const rewrite::textfile::Failure& failure, Step label) const;
   // Why the first-time branch could not put the work file in the menu file's place.
   std::string FirstBackupCause(const rewrite::textfile::Failure& failure) const;
@@ -128,53 +89,21 @@ class Program {
   void EndOnBreak();
   // Closes every file and, when someone is at the console, waits for a key.
   void HandBackToSystem();
-  // Shows the last frame and gives the terminal back; nothing when the screen was never set up.
-  void ReleaseScreen();
-
-  // Runs one of the routines (FormatMenuLine and the screen routines): a failure inside it counts
-  // as one of the end step, whatever step called it.
-  template <typename Routine>
-  void CallRoutine(Routine&& routine);
 
   Services services_;
   RunOptions options_;
   ProgramState state_;
-  // Set up by an interactive run; the console draws on the terminal, so it goes first.
-  std::unique_ptr<screen::Terminal> terminal_;
-  std::unique_ptr<screen::Console> console_;
+  // Lines on standard error until an interactive run sets up its screen.
+  std::unique_ptr<RunFace> face_;
   std::span<const std::string_view> arguments_;
-  bool failure_in_routine_ = false;
-  // The line FormatMenuLine is working on, for the words of its failure.
-  struct FormattedLine {
-    char kind;
-    int length;
-    int width;
-    int mode;
-  };
-  std::optional<FormattedLine> formatting_;
+  FileChoice choice_;
+  FileRewrite rewrite_;
   // The failure of step 150 that sent the run to the first-time branch.
   std::optional<rewrite::textfile::Failure> replace_failure_;
-  // The plain words of the dialogue's general report, for when its screen is given back.
-  std::optional<std::string> words_after_screen_;
   bool finished_ = false;
   int exit_code_ = kExitNormal;
   // For the last line of an All run without the dialogue.
-  int files_rewritten_ = 0;
   int files_failed_ = 0;
 };
-
-}  // namespace zormel::run
-
-namespace zormel::run {
-
-template <typename Routine>
-void Program::CallRoutine(Routine&& routine) {
-  try {
-    std::forward<Routine>(routine)();
-  } catch (...) {
-    failure_in_routine_ = true;
-    throw;
-  }
-}
 
 }  // namespace zormel::run

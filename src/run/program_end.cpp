@@ -5,7 +5,7 @@
 namespace zormel::run {
 
 void Program::EndOnBreak() {
-  ReleaseScreen();
+  face_->GiveBack();
   services_.standard_output << "*Break*" << std::flush;
   HandBackToSystem();
   exit_code_ = kExitBreak;
@@ -19,12 +19,6 @@ void Program::HandBackToSystem() {
   out << "\r\nHit any key to return to system" << std::flush;
   services_.wait_for_any_key();
   out << "\r\n" << std::flush;
-}
-
-void Program::ReleaseScreen() {
-  if (!console_) return;
-  console_->Present();
-  terminal_->Restore();
 }
 
 }  // namespace zormel::run

@@ -2,7 +2,9 @@
 
 #include "rewrite/textfile/text_ops.hpp"
 #include "run/boxes.hpp"
-#include "run/program.hpp"
+#include "run/colours.hpp"
+#include "run/routine_call.hpp"
+#include "run/screen_face.hpp"
 #include "screen/credit_text.hpp"
 
 namespace zormel::run {
@@ -11,8 +13,7 @@ namespace {
 using rewrite::textfile::CharacterOf;
 using rewrite::textfile::RepeatedCharacter;
 
-constexpr int kVersionLabelRow = 24;
-constexpr int kVersionLabelColumn = 20;
+constexpr CellPosition kVersionLabel{24, 20};
 constexpr int kLeftTee = 181;   // ╡
 constexpr int kRightTee = 198;  // ╞
 constexpr int kDoubleLine = 205;
@@ -21,47 +22,49 @@ constexpr int kVersionLabelCover = 40;
 
 }  // namespace
 
-void Program::SignOnScreen() {
-  auto& console = *console_;
-  auto draw = [&](const screen::BoxSpec& box) {
-    CallRoutine([&] { screen::DrawBox(console, state_.ShadowChar, box); });
+void ScreenFace::SignOn() {
+  // The version label sits in the frame's bottom line, its tees in the frame's colours.
+  const auto frame_colours = [&] {
+    console_.SetColours(kSignOnFrame.foreground, kSignOnFrame.background);
   };
 
-  console.SelectTextMode();
-  console.ClearScreen();
-  draw(kSignOnFrame);
-  draw(kTitleBox);
-  console.MoveCursor(4, 32);
-  console.WriteText("Z O R M E L");
+  console_.SelectTextMode();
+  console_.ClearScreen();
+  Draw(kSignOnFrame);
+  Draw(kTitleBox);
+  console_.MoveCursor(kTitleText.row, kTitleText.column);
+  console_.WriteText("Z O R M E L");
 
-  console.MoveCursor(kVersionLabelRow, kVersionLabelColumn);
-  console.SetColours(14, 1);
-  console.WriteText(CharacterOf(kLeftTee));
-  console.SetColours(0, 3);
-  console.WriteText(" Version 2.0      ");
+  console_.MoveCursor(kVersionLabel.row, kVersionLabel.column);
+  frame_colours();
+  console_.WriteText(CharacterOf(kLeftTee));
+  console_.SetColours(kBlack, kCyan);
+  console_.WriteText(" Version 2.0      ");
   std::string credit;
   CallRoutine([&] { credit = screen::CreditText(); });
-  console.WriteText(credit);
-  console.WriteText(" ");
-  console.SetColours(14, 1);
-  console.WriteText(CharacterOf(kRightTee));
+  console_.WriteText(credit);
+  console_.WriteText(" ");
+  frame_colours();
+  console_.WriteText(CharacterOf(kRightTee));
 
-  draw(kHelpBox);
+  Draw(kHelpBox);
+  const CellPosition help = TextStart(kHelpBox);
   for (int index = 1; index <= ProgramState::kHelpLines; ++index) {
-    console.MoveCursor(index + 9, 8);
-    console.WriteText(state_.HelpText[static_cast<std::size_t>(index)]);
+    console_.MoveCursor(help.row + index, help.column);
+    console_.WriteText(state_.HelpText[static_cast<std::size_t>(index)]);
   }
-  draw(kKeyBox);
-  console.MoveCursor(20, 64);
-  console.WriteText("<Enter>");
+  Draw(kKeyBox);
+  const CellPosition key = TextStart(kKeyBox);
+  console_.MoveCursor(key.row, key.column);
+  console_.WriteText("<Enter>");
 
   // Any key at all goes on; which one does not matter. A paste is no key anyone pressed.
-  while (screen::IsPaste(console.WaitKey())) console.Beep();
+  while (screen::IsPaste(console_.WaitKey())) console_.Beep();
 
-  console.MoveCursor(kVersionLabelRow, kVersionLabelColumn);
-  console.SetColours(14, 1);
-  console.WriteText(RepeatedCharacter(kVersionLabelCover, kDoubleLine));
-  draw(kHelpAreaClearing);
+  console_.MoveCursor(kVersionLabel.row, kVersionLabel.column);
+  frame_colours();
+  console_.WriteText(RepeatedCharacter(kVersionLabelCover, kDoubleLine));
+  Draw(kHelpAreaClearing);
 }
 
 }  // namespace zormel::run

@@ -1,15 +1,14 @@
 #include <new>
 #include <optional>
-#include <utility>
 
 #include "rewrite/channel_numbers.hpp"
 #include "rewrite/replacement.hpp"
 #include "rewrite/textfile/failure.hpp"
 #include "rewrite/textfile/text_ops.hpp"
-#include "run/boxes.hpp"
 #include "run/fatal_report.hpp"
+#include "run/plain_words.hpp"
 #include "run/program.hpp"
-#include "screen/cp437.hpp"
+#include "run/routine_call.hpp"
 
 namespace zormel::run {
 
@@ -37,6 +36,7 @@ bool IsStepOfOneFile(Step label) {
 
 Step Program::Trap(const Failure& failure, Step label) {
   std::optional<Failure> failure_in_trap;
+  Step fatal_label = Step::kTrap;
   try {
     switch (label) {
       case Step::kOpenMenuFile:
@@ -50,31 +50,20 @@ Step Program::Trap(const Failure& failure, Step label) {
       default:
         return GeneralReport(failure, label);
     }
+  } catch (const RoutineFailure& raised) {
+    failure_in_trap = raised;
+    fatal_label = Step::kEnd;
   } catch (const Failure& raised) {
     failure_in_trap = raised;
   } catch (const std::bad_alloc&) {
     failure_in_trap = Failure(ErrorNumber::kOutOfStringSpace);
   }
-  FatalReport(*failure_in_trap,
-              std::exchange(failure_in_routine_, false) ? Step::kEnd : Step::kTrap);
+  FatalReport(*failure_in_trap, fatal_label);
   return Step::kEnd;
 }
 
 Step Program::MenuFileNotFound(const Failure& failure) {
-  if (console_) {
-    auto& console = *console_;
-    CallRoutine([&] { screen::DrawBox(console, state_.ShadowChar, kNotFoundBox); });
-    console.Beep();
-    console.MoveCursor(20, 32);
-    console.WriteText(" <Error>  Cannot find ");
-    console.WriteText(screen::Cp437Text(state_.FileName));
-    console.Pause(2);
-    CallRoutine([&] { screen::DrawBox(console, state_.ShadowChar, Erasing(kNotFoundBox)); });
-    // The colours of the prompt box, which the file-name line is written on.
-    console.SetColours(14, 4);
-  } else {
-    services_.standard_error << " <Error>  Cannot find " << state_.FileName << '\n';
-    SayInPlainWords(failure, Step::kOpenMenuFile);
+  if (face_->MenuFileNotFound(state_.FileName, PlainWords(failure, Step::kOpenMenuFile))) {
     exit_code_ = kExitFailure;
     ++files_failed_;
   }
@@ -84,25 +73,7 @@ Step Program::MenuFileNotFound(const Failure& failure) {
 }
 
 Step Program::GeneralReport(const Failure& failure, Step label) {
-  const ErrorNumber error_number = failure.error_number();
-  if (console_) {
-    auto& console = *console_;
-    console.SetColours(7, 0);
-    console.ClearScreen();
-    console.WriteLine("");
-    console.WriteLine("");
-    console.WriteText("Error ");
-    console.WriteNumber(static_cast<int>(error_number), false);
-    console.WriteText(" Occurred @ Line ");
-    console.WriteNumber(LabelOf(label), true);
-    // Said once the terminal is given back, below the report's screen.
-    words_after_screen_ = PlainWords(failure, label);
-  } else {
-    using rewrite::textfile::NumberForm;
-    services_.standard_error << "Error " << NumberForm(static_cast<int>(error_number))
-                             << " Occurred @ Line " << NumberForm(LabelOf(label)) << '\n';
-    SayInPlainWords(failure, label);
-  }
+  face_->GeneralReport(failure.error_number(), label, PlainWords(failure, label));
   exit_code_ = kExitFailure;
   if (options_.all_without_dialogue && IsStepOfOneFile(label)) return PassOverFailedFile(label);
   return Step::kEnd;
@@ -120,16 +91,16 @@ Step Program::PassOverFailedFile(Step label) {
   }
   // Only once pass 2 has begun is the work file this run's own.
   if (label == Step::kWriteWorkFile || label == Step::kCloseFiles || label == Step::kEnd) {
-    DiscardWorkFile();
+    rewrite_.DiscardWorkFile();
   }
   return Step::kMoreNames;
 }
 
 void Program::FatalReport(const Failure& failure, Step label) {
-  ReleaseScreen();
+  face_->GiveBack();
   services_.standard_output << FatalReportText(failure.error_number(), LabelOf(label))
                             << std::flush;
-  SayInPlainWords(failure, label);
+  SayInPlainWords(services_.standard_error, PlainWords(failure, label));
   HandBackToSystem();
   exit_code_ = kExitFailure;
   finished_ = true;

@@ -4,10 +4,9 @@
 
 #include "rewrite/channel_numbers.hpp"
 #include "rewrite/textfile/text_ops.hpp"
-#include "run/boxes.hpp"
-#include "run/directory_listing.hpp"
+#include "run/file_choice.hpp"
 #include "run/file_list.hpp"
-#include "run/program.hpp"
+#include "run/write_work_list.hpp"
 
 namespace zormel::run {
 namespace {
@@ -26,42 +25,40 @@ std::optional<std::string> ListedMenuName(std::string_view line) {
   return std::string(RemoveBlanks(LeftPart(line, t - 1)));
 }
 
-Step Program::ReadWorkList() {
-  auto& channels = services_.channels;
+FileChoice::FileChoice(ProgramState& state, rewrite::textfile::Channels& channels,
+                       const std::optional<std::string>& comspec)
+    : state_(state), channels_(channels), comspec_(comspec) {}
+
+Step FileChoice::ReadWorkList() {
   // Over the whole listing and the files it names, no other run of the program works here.
-  channels.LockDirectoryFor(kWorkListName);
+  channels_.LockDirectoryFor(kWorkListName);
   // Without an interpreter the program lists the directory itself; that listing is part of the
   // work list, so its failures are too.
-  if (!services_.comspec) WriteDirectoryListing(channels);
-  channels.OpenForReading(kWorkListName, rewrite::kReadChannel);
-  while (!channels.AtEndOfFile(rewrite::kReadChannel)) {
-    state_.LineText = channels.ReadTextLine(rewrite::kReadChannel);
+  if (!comspec_) WriteWorkList(channels_);
+  channels_.OpenForReading(kWorkListName, rewrite::kReadChannel);
+  while (!channels_.AtEndOfFile(rewrite::kReadChannel)) {
+    state_.LineText = channels_.ReadTextLine(rewrite::kReadChannel);
     if (auto name = ListedMenuName(state_.LineText)) CollectName(state_, std::move(*name));
   }
   return Step::kCloseWorkList;
 }
 
-Step Program::CloseWorkList() {
-  services_.channels.CloseChannels({rewrite::kReadChannel});
-  services_.channels.DeleteFiles(kWorkListName);
+Step FileChoice::CloseWorkList(RunFace& face) {
+  channels_.CloseChannels({rewrite::kReadChannel});
+  channels_.DeleteFiles(kWorkListName);
   if (state_.FileCount != 0) {
     // Step 80 takes one off before it takes a name, so the last name collected comes first.
     ++state_.FileCount;
     return Step::kNextName;
   }
-  if (!console_) {
-    services_.standard_error << "< No .mdf Files Found! >\n"
-                             << "zormel: no menu file (NAME.MDF) in this directory\n";
-    return Step::kMoreNames;
-  }
-  auto& console = *console_;
-  CallRoutine([&] { screen::DrawBox(console, state_.ShadowChar, kNoFilesBox); });
-  console.MoveCursor(20, 42);
-  console.Beep();
-  console.WriteText("< No .mdf Files Found! >");
-  console.Pause(2);
-  CallRoutine([&] { screen::DrawBox(console, state_.ShadowChar, Erasing(kNoFilesBox)); });
-  return Step::kMainPrompt;
+  return face.NoMenuFiles() ? Step::kMainPrompt : Step::kMoreNames;
+}
+
+Step FileChoice::NextName() {
+  --state_.FileCount;
+  if (state_.FileCount == 0 && !RefillFileList(state_)) return Step::kMoreNames;
+  state_.FileName = state_.FileList[static_cast<std::size_t>(state_.FileCount)];
+  return Step::kFileName;
 }
 
 }  // namespace zormel::run

@@ -1,13 +1,10 @@
 #include "rewrite/textfile/directory_index.hpp"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <memory>
 #include <utility>
 
+#include "rewrite/textfile/failure.hpp"
+#include "rewrite/textfile/read_directory.hpp"
 #include "rewrite/textfile/text_ops.hpp"
 
 namespace zormel::rewrite::textfile {
@@ -39,18 +36,16 @@ void DirectoryIndex::Refresh() {
   std::optional<Stamp> now = CurrentStamp();
   if (stamp_ && now && *stamp_ == *now) return;
   Forget();
-  const int fd = ::openat(directory_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  const std::unique_ptr<DIR, int (*)(DIR*)> listing(::fdopendir(fd), ::closedir);
-  if (!listing) {
-    ::close(fd);
+  try {
+    ReadDirectory(directory_, [this](std::string_view name) {
+      if (name == "." || name == "..") return;
+      order_.push_back(names_.size());
+      names_.append(name).push_back('\0');
+    });
+  } catch (const Failure&) {
+    // Names from a read cut short could make a twin look like the only spelling.
+    Forget();
     return;
-  }
-  while (const dirent* entry = ::readdir(listing.get())) {
-    const std::string_view name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    order_.push_back(names_.size());
-    names_.append(name).push_back('\0');
   }
   std::ranges::sort(order_, LessIgnoringCase,
                     [this](std::size_t offset) { return NameAt(offset); });

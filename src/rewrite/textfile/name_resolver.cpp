@@ -132,8 +132,8 @@ int NameResolver::HandleOf(const std::filesystem::path& directory) {
 }
 
 void NameResolver::ForgetDirectories() {
-  // The indexes read through the handles.
-  indexes_.clear();
+  // The directories read through the handles.
+  dos_directories_.clear();
   handles_.Forget();
 }
 
@@ -141,8 +141,8 @@ std::string NameResolver::MenuKey(const std::filesystem::path& directory, std::s
   return directory.string() + '/' + UpperCase(stem);
 }
 
-DirectoryIndex& NameResolver::IndexOf(const std::filesystem::path& directory) {
-  return indexes_.try_emplace(directory, handles_.HandleOf(directory)).first->second;
+DosDirectory& NameResolver::DosDirectoryAt(const std::filesystem::path& directory) {
+  return dos_directories_.try_emplace(directory, handles_, directory).first->second;
 }
 
 NameResolver::Parts NameResolver::Split(std::string_view name) {
@@ -170,20 +170,14 @@ std::filesystem::path NameResolver::DirectoryPart(const std::filesystem::path& d
 }
 
 bool NameResolver::HasTwin(const MenuFile& menu_file) {
-  return IndexOf(menu_file.directory).SpellingsOf(menu_file.file_name).size() > 1;
+  return DosDirectoryAt(menu_file.directory).SpellingsOf(menu_file.file_name).size() > 1;
 }
 
 LocatedFile NameResolver::LocateIn(const std::filesystem::path& directory,
                                    const std::string& name) {
-  std::filesystem::path exact = directory / name;
-  if (name == "." || name == ".." || Exists(exact)) return {exact, exact};
-  std::vector<std::string> spellings = IndexOf(directory).SpellingsOf(name);
-  std::erase(spellings, name);
-  // Of twins, none is more this name than the other.
-  if (spellings.size() == 1 && Exists(directory / spellings.front())) {
-    return {directory / spellings.front(), std::move(exact)};
-  }
-  return {std::nullopt, std::move(exact)};
+  std::optional<std::string> reached = DosDirectoryAt(directory).EntryReachedBy(name);
+  if (!reached) return {std::nullopt, directory / name};
+  return {directory / *reached, directory / name};
 }
 
 std::optional<std::string> NameResolver::LinuxSpelling(std::string_view argument) {
@@ -195,7 +189,7 @@ std::optional<std::string> NameResolver::LinuxSpelling(std::string_view argument
     if (!Exists(path)) return std::nullopt;
     return std::string(argument);
   }
-  std::vector<std::string> spellings = IndexOf(directory).SpellingsOf(file + ".MDF");
+  std::vector<std::string> spellings = DosDirectoryAt(directory).SpellingsOf(file + ".MDF");
   std::erase_if(spellings,
                 [&file](const std::string& spelling) { return !spelling.starts_with(file); });
   if (spellings.size() != 1) return std::nullopt;
@@ -252,13 +246,13 @@ LocatedFile NameResolver::LocateMenuFile(std::string_view name) {
 }
 
 void NameResolver::Added(const std::filesystem::path& path) {
-  const auto index = indexes_.find(path.parent_path());
-  if (index != indexes_.end()) index->second.Added(path.filename().string());
+  const auto directory = dos_directories_.find(path.parent_path());
+  if (directory != dos_directories_.end()) directory->second.Added(path.filename().string());
 }
 
 void NameResolver::Removed(const std::filesystem::path& path) {
-  const auto index = indexes_.find(path.parent_path());
-  if (index != indexes_.end()) index->second.Removed(path.filename().string());
+  const auto directory = dos_directories_.find(path.parent_path());
+  if (directory != dos_directories_.end()) directory->second.Removed(path.filename().string());
 }
 
 }  // namespace zormel::rewrite::textfile

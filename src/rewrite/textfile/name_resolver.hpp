@@ -8,7 +8,7 @@
 #include <unordered_map>
 
 #include "rewrite/textfile/directory_handles.hpp"
-#include "rewrite/textfile/directory_index.hpp"
+#include "rewrite/textfile/dos_directory.hpp"
 
 namespace zormel::rewrite::textfile {
 
@@ -19,19 +19,13 @@ struct LocatedFile {
   std::filesystem::path new_path;
 };
 
-// Turns a DOS file name into the Linux file it means. Names are matched as DOS matched them,
-// without regard to the case of ASCII letters, while the spelling on disk is kept: a name leads
-// to the entry spelt exactly so, else to the one entry that differs from it only in case. Entries
-// that differ only in case (twins) are never taken for one another: of several twins none
-// spelt exactly so, the name leads to none. A directory is read only when an exact spelling is
-// missing, and then kept (DirectoryIndex).
+// Turns a DOS file name into the Linux file it means: its file name (and, taken as DOS names, each
+// directory before it) leads to the entry it reaches in its directory, as DosDirectory has it.
 //
 // The names of the stem of the menu file last found by LocateMenuFile (NAME.MDF, NAME.WRK,
 // NAME.###) follow that file: they are spelt like it, lie beside the file it is, and, for the rest
 // of its rewrite, keep leading to what they led to first or to what the program made under them.
 // Beside a case twin of the menu file they lead only to entries spelt exactly like it.
-//
-// Names are bytes: ASCII letters match in either case, every other byte only itself.
 class NameResolver {
  public:
   // How the directories before the file name are taken.
@@ -98,8 +92,7 @@ class NameResolver {
   bool Exists(const std::filesystem::path& path);
   bool IsDirectory(const std::filesystem::path& path);
   bool IsSymbolicLink(const std::filesystem::path& path);
-  // The entry spelt `name` in the directory, else the one entry that differs from it only in
-  // case.
+  // The entry `name` reaches in the directory.
   LocatedFile LocateIn(const std::filesystem::path& directory, const std::string& name);
   // Whether another entry differs from the menu file only in case: the names that follow it are
   // then taken only as they are spelt.
@@ -107,13 +100,13 @@ class NameResolver {
   // The directory that a part of a name's path leads to; error 76 when it is none.
   std::filesystem::path DirectoryPart(const std::filesystem::path& directory,
                                       const std::string& part);
-  DirectoryIndex& IndexOf(const std::filesystem::path& directory);
+  DosDirectory& DosDirectoryAt(const std::filesystem::path& directory);
   static std::string MenuKey(const std::filesystem::path& directory, std::string_view name);
 
   Directories directories_ = Directories::kDosNames;
-  // Before the indexes, which read through the handles.
+  // Before the directories, which read through the handles.
   DirectoryHandles handles_;
-  std::map<std::filesystem::path, DirectoryIndex> indexes_;
+  std::map<std::filesystem::path, DosDirectory> dos_directories_;
   std::optional<MenuFile> menu_file_;
 };
 

@@ -1,4 +1,4 @@
-#include "run/directory_listing.hpp"
+#include "run/write_work_list.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -35,7 +35,7 @@ const std::string* LineStartingWith(const std::vector<std::string>& lines, std::
 class OwnListingTest : public ::testing::Test {
  protected:
   std::vector<std::string> WriteListing() {
-    WriteDirectoryListing(channels_);
+    WriteWorkList(channels_);
     // Read from the current directory, which a test may have moved into a folder of the temporary
     // one.
     const auto folder = std::filesystem::relative(std::filesystem::current_path(), dir_.path());

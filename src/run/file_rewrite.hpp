@@ -1,0 +1,52 @@
+#pragma once
+
+#include <optional>
+
+#include "rewrite/textfile/channels.hpp"
+#include "run/program_state.hpp"
+#include "run/run_options.hpp"
+#include "run/step.hpp"
+
+namespace zormel::run {
+
+// The steps that rewrite one menu file: its names (95), opening it (100), the two passes (110,
+// 130), closing (140) and putting the work file in its place (150), then what follows (155).
+// Each names the step to go on with and raises the failures of its operations, the trap's
+// business.
+class FileRewrite {
+ public:
+  // The line FormatMenuLine is working on, for the words of its failure.
+  struct FormattedLine {
+    char kind;
+    int length;
+    int width;
+    int mode;
+  };
+
+  FileRewrite(ProgramState& state, rewrite::textfile::Channels& channels,
+              const RunOptions& options);
+
+  Step DeriveNames();
+  Step OpenMenuFile();
+  Step Measure();
+  Step WriteWorkFile();
+  Step CloseFiles();
+  Step Replace();
+  Step AfterFile();
+  // Removes the work file of a rewrite given up; it stays when it cannot be removed.
+  void DiscardWorkFile() noexcept;
+
+  // Set while FormatMenuLine runs, and after it failed until forgotten.
+  const std::optional<FormattedLine>& formatting() const { return formatting_; }
+  void ForgetFormatting() { formatting_.reset(); }
+  int files_rewritten() const { return files_rewritten_; }
+
+ private:
+  ProgramState& state_;
+  rewrite::textfile::Channels& channels_;
+  const RunOptions& options_;
+  std::optional<FormattedLine> formatting_;
+  int files_rewritten_ = 0;
+};
+
+}  // namespace zormel::run
