@@ -13,6 +13,7 @@
 
 #include "rewrite/textfile/errno_map.hpp"
 #include "rewrite/textfile/failure.hpp"
+#include "rewrite/textfile/file_extension.hpp"
 #include "rewrite/textfile/text_ops.hpp"
 
 namespace zormel::rewrite::textfile {
@@ -84,12 +85,6 @@ std::optional<std::filesystem::path> FinalTarget(const std::filesystem::path& li
   return std::nullopt;
 }
 
-std::pair<std::string_view, std::string_view> SplitExtension(std::string_view name) {
-  const std::size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos || dot == 0) return {name, {}};
-  return {name.substr(0, dot), name.substr(dot + 1)};
-}
-
 // The case of the extension's letters decides; an extension without letters (###) takes the
 // case of the stem. Only a name in lower case alone counts as lower case.
 bool HasLowerCaseExtension(std::string_view name) {
@@ -98,13 +93,6 @@ bool HasLowerCaseExtension(std::string_view name) {
       std::any_of(extension.begin(), extension.end(), IsAsciiLetter) ? extension : stem;
   return std::any_of(cased.begin(), cased.end(), IsLowerCase) &&
          std::none_of(cased.begin(), cased.end(), IsUpperCase);
-}
-
-std::string LowerCase(std::string_view s) {
-  std::string lower(s);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](char c) { return IsUpperCase(c) ? static_cast<char>(c - 'A' + 'a') : c; });
-  return lower;
 }
 
 }  // namespace
