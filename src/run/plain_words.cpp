@@ -10,6 +10,7 @@
 
 #include "rewrite/channel_numbers.hpp"
 #include "rewrite/format_line.hpp"
+#include "rewrite/textfile/dos_name_characters.hpp"
 #include "run/line_problems.hpp"
 #include "run/program.hpp"
 #include "run/work_list.hpp"
@@ -42,8 +43,8 @@ std::string RuleBroken(ErrorNumber error_number) {
     case ErrorNumber::kDiskFull:
       return "the disk is full";
     case ErrorNumber::kBadFileName:
-      return "a DOS file name may not hold wildcards (* ?), control characters or any of "
-             "\"+,:;<=>[]|";
+      return "a DOS file name may not hold wildcards (* ?), control characters or any of " +
+             std::string(rewrite::textfile::kForbiddenNameCharacters);
     case ErrorNumber::kTooManyFiles:
       return "no room for another file";
     case ErrorNumber::kPathFileAccessError:

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "rewrite/textfile/dos_name_characters.hpp"
 #include "rewrite/textfile/errno_map.hpp"
 #include "rewrite/textfile/failure.hpp"
 #include "rewrite/textfile/file_extension.hpp"
@@ -28,15 +29,11 @@ enum class Drive { kMayLead, kNone };
 
 void CheckName(std::string_view name, Drive drive = Drive::kMayLead) {
   if (name.empty()) throw Failure(ErrorNumber::kBadFileNameOrNumber);
-  constexpr std::string_view kForbidden = "\"+,:;<=>[]|*?";
   for (std::size_t i = 0; i < name.size(); ++i) {
     const char c = name[i];
     const bool drive_colon =
         drive == Drive::kMayLead && c == ':' && i == 1 && IsAsciiLetter(name[0]);
-    if (static_cast<unsigned char>(c) < 32 ||
-        (kForbidden.find(c) != std::string_view::npos && !drive_colon)) {
-      throw Failure(ErrorNumber::kBadFileName);
-    }
+    if (IsRefusedInDosName(c) && !drive_colon) throw Failure(ErrorNumber::kBadFileName);
   }
 }
 
