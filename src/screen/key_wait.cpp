@@ -3,11 +3,11 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <system_error>
 #include <thread>
 
+#include "rewrite/textfile/retry_on_interrupt.hpp"
 #include "screen/terminal_guard.hpp"
 
 namespace zormel::screen {
@@ -20,8 +20,7 @@ void WaitForOneKey(int fd) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ::tcflush(fd, TCIFLUSH);
     char key;
-    while (::read(fd, &key, 1) < 0 && errno == EINTR) {
-    }
+    rewrite::textfile::RetryOnInterrupt([&] { return ::read(fd, &key, 1); });
   } catch (const std::system_error&) {
     // Not a terminal: there is no key to wait for.
   }

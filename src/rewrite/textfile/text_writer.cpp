@@ -9,6 +9,7 @@
 
 #include "rewrite/textfile/errno_map.hpp"
 #include "rewrite/textfile/failure.hpp"
+#include "rewrite/textfile/retry_on_interrupt.hpp"
 
 namespace zormel::rewrite::textfile {
 namespace {
@@ -47,8 +48,8 @@ void TextWriter::Append(std::string_view bytes) {
 void TextWriter::Flush() {
   std::size_t written = 0;
   while (written < waiting_) {
-    const ssize_t count = ::write(fd_.get(), buffer_.get() + written, waiting_ - written);
-    if (count < 0 && errno == EINTR) continue;
+    const ssize_t count = RetryOnInterrupt(
+        [&] { return ::write(fd_.get(), buffer_.get() + written, waiting_ - written); });
     if (count < 0) Fail(errno);
     // A write that takes nothing is a full disk, as a short write was to DOS.
     if (count == 0) Fail(ENOSPC);
