@@ -205,7 +205,6 @@ void PosixTerminal::TakeInput() {
     decoder_.Feed({bytes.data(), static_cast<std::size_t>(size)});
     last_input_ = Now();
   } else if (size == 0 || (errno != EINTR && errno != EAGAIN)) {
-    input_ended_ = true;
     break_pressed_ = true;
   }
 }
