@@ -177,7 +177,7 @@ std::string Program::PlainWords(const Failure& failure, Step label) const {
       if (formatting_ && IsRuleOnLength(failure)) {
         const FormattedLine& line = *formatting_;
         return menu_file + ": " +
-               WithLine(lines_read, line.mode == rewrite::kBlockMode
+               WithLine(lines_read, line.mode == rewrite::LineMode::kBlock
                                         ? SelectionTooLong(line.length, line.width)
                                         : TextTooLongForField(line.kind, line.length, line.width));
       }

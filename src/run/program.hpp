@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "rewrite/format_line.hpp"
 #include "rewrite/textfile/channels.hpp"
 #include "rewrite/textfile/error_number.hpp"
 #include "rewrite/textfile/failure.hpp"
@@ -149,7 +150,7 @@ class Program {
     char kind;
     int length;
     int width;
-    int mode;
+    rewrite::LineMode mode;
   };
   std::optional<FormattedLine> formatting_;
   // The failure of step 150 that sent the run to the first-time branch.
