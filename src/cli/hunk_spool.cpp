@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "cli/blocks.hpp"
+#include "cli/descriptor_io.hpp"
 #include "rewrite/textfile/retry_on_interrupt.hpp"
 
 namespace zormel::cli {

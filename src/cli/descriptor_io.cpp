@@ -1,4 +1,4 @@
-#include "cli/blocks.hpp"
+#include "cli/descriptor_io.hpp"
 
 #include <unistd.h>
 
