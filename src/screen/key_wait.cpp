@@ -17,6 +17,9 @@ void WaitForOneKey(int fd) {
     // The guard gives the modes back also when a signal ends the program during the wait;
     // Ctrl+C is then one more key, as it was at this prompt on DOS.
     const TerminalGuard guard(fd, fd);
+    // Keys typed before the report, or still on their way (a held key's repeats, the rest of an
+    // escape sequence), must not end the wait before the report can be read: as on DOS, a short
+    // moment lets them arrive, then they are all discarded.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ::tcflush(fd, TCIFLUSH);
     char key;

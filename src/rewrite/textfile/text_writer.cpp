@@ -83,6 +83,9 @@ void TextWriter::Close() {
       !IsSyncRefusedByTheDevice(errno)) {
     Fail(errno);
   }
+  // Linux frees the descriptor even when close fails with EINTR, so it is not closed again (its
+  // number may be another file's by then); the bytes went out in Flush, synced when durable, so
+  // an interrupted close counts as done.
   if (::close(fd_.Release()) != 0 && errno != EINTR) {
     throw SystemFailure(errno, FileOperation::kClose);
   }
