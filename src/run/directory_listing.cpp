@@ -144,7 +144,8 @@ std::string DateAndTime(std::time_t when) {
 // file's own name, but in lower case when it holds "MDF", so that the only "MDF" the work list's
 // column rule finds is the extension. The file-name line upper-cases it again.
 std::string ListedStem(std::string_view stem) {
-  return std::string(stem).find("MDF") == std::string::npos ? std::string(stem) : rewrite::textfile::LowerCase(stem);
+  return std::string(stem).find("MDF") == std::string::npos ? std::string(stem)
+                                                            : rewrite::textfile::LowerCase(stem);
 }
 
 // The entry's line: stem, a blank, extension, then size or <DIR> and the date. A long stem is

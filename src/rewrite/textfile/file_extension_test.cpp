@@ -12,8 +12,12 @@ TEST(SplitExtension, SplitsAtTheLastDotUnlessItLeadsTheName) {
     std::string_view name, stem, extension;
   };
   const Case cases[] = {
-      {"MENU.MDF", "MENU", "MDF"},  {"a.b.mdf", "a.b", "mdf"}, {"MENU", "MENU", ""},
-      {"MENU.", "MENU", ""},        {".mdf", ".mdf", ""},      {"..mdf", ".", "mdf"},
+      {"MENU.MDF", "MENU", "MDF"},
+      {"a.b.mdf", "a.b", "mdf"},
+      {"MENU", "MENU", ""},
+      {"MENU.", "MENU", ""},
+      {".mdf", ".mdf", ""},
+      {"..mdf", ".", "mdf"},
       {"", "", ""},
   };
   for (const Case& c : cases) {
