@@ -32,8 +32,8 @@ void FillWithBlanks(char* out, std::size_t n) {
 
 }  // namespace
 
-FieldLayout LayoutOf(int length, int width, int mode, int limit) {
-  if (mode == kBlockMode) {
+FieldLayout LayoutOf(int length, int width, LineMode mode, int limit) {
+  if (mode == LineMode::kBlock) {
     // The field is the text joined to `width` blanks, then cut to `width`; the join has the
     // runtime's limit on the length of a text.
     // Compared this way round so that no width, however large, overflows the sum.
@@ -55,8 +55,8 @@ FieldLayout LayoutOf(int length, int width, int mode, int limit) {
   return {left, static_cast<std::size_t>(length), right};
 }
 
-void FormatMenuLine(std::string_view kind, std::string_view text, int width, int mode, int limit,
-                    textfile::TextWriter& work_file) {
+void FormatMenuLine(std::string_view kind, std::string_view text, int width, LineMode mode,
+                    int limit, textfile::TextWriter& work_file) {
   const FieldLayout layout = LayoutOf(static_cast<int>(text.size()), width, mode, limit);
   work_file.WriteLine(kind.size() + layout.size(), [&](char* out) {
     CopyShort(out, kind.data(), kind.size());

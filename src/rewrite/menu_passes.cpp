@@ -71,11 +71,11 @@ bool FormatCallFor(std::string_view line, MenuTable& menus, FormatCall& call) {
   switch (line.front()) {
     case '%':
       ++menus.pass2_MenuIndex;
-      call = {line.substr(0, 1), RemoveBlanks(line.substr(1)), kTitleWidth, kCentreMode,
+      call = {line.substr(0, 1), RemoveBlanks(line.substr(1)), kTitleWidth, LineMode::kCentre,
               kTitleWidth};
       return true;
     case '?':
-      call = {line.substr(0, 1), RemoveBlanks(line.substr(1)), kExplanationWidth, kCentreMode,
+      call = {line.substr(0, 1), RemoveBlanks(line.substr(1)), kExplanationWidth, LineMode::kCentre,
               kExplanationWidth};
       return true;
     case '*': {
@@ -84,7 +84,7 @@ bool FormatCallFor(std::string_view line, MenuTable& menus, FormatCall& call) {
       // own text, so no selection loses any of it.
       const int width =
           std::max(menus.WidthAt(menus.pass2_MenuIndex), static_cast<int>(text.size()));
-      call = {line.substr(0, 1), text, width, kBlockMode, kSelectionLimit};
+      call = {line.substr(0, 1), text, width, LineMode::kBlock, kSelectionLimit};
       return true;
     }
     default:

@@ -30,8 +30,9 @@ struct WorkFilePass {
   textfile::TextWriter& work_file;
 };
 
-// Closes and reopens the menu file and opens the work file (created, or emptied). The errors of
-// closing and opening.
+// Closes and reopens the menu file and opens the work file as a new file: whatever stood at its
+// name is removed first, never written into. The work file takes the menu file's permissions.
+// The errors of closing and opening.
 WorkFilePass StartWorkFile(const std::string& file_name, const std::string& work_name,
                            textfile::Channels& channels);
 
@@ -41,7 +42,7 @@ struct FormatCall {
   std::string_view kind;
   std::string_view text;
   int width = 0;
-  int mode = kCentreMode;
+  LineMode mode = LineMode::kCentre;
   int limit = 0;
 };
 bool FormatCallFor(std::string_view line, MenuTable& menus, FormatCall& call);
