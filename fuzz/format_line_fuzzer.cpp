@@ -30,7 +30,7 @@ struct Call {
   std::string kind;
   std::string text;
   int width;
-  int mode;
+  zormel::rewrite::LineMode mode;
   int limit;
 };
 
@@ -39,14 +39,14 @@ struct Call {
 bool RuleAllows(const Call& call) {
   const auto length = static_cast<long long>(call.text.size());
   if (call.width < 0) return false;
-  if (call.mode == zormel::rewrite::kBlockMode) return length + call.width <= kMaxTextLength;
+  if (call.mode == zormel::rewrite::LineMode::kBlock) return length + call.width <= kMaxTextLength;
   return length <= call.width;
 }
 
 // The line the rules give, without its CR LF, for a call they allow.
 std::string RuleLine(const Call& call) {
   const auto width = static_cast<std::size_t>(call.width);
-  if (call.mode == zormel::rewrite::kBlockMode) {
+  if (call.mode == zormel::rewrite::LineMode::kBlock) {
     std::string field = call.text.substr(0, width);
     field.resize(width, ' ');
     return call.width + 2 <= call.limit ? call.kind + ' ' + field + ' ' : call.kind + field;
@@ -81,7 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Call call;
   call.kind = std::string(1, provider.ConsumeIntegral<char>());
   call.width = Chosen(provider);
-  call.mode = provider.ConsumeBool() ? zormel::rewrite::kBlockMode : Chosen(provider);
+  call.mode = provider.ConsumeBool() ? zormel::rewrite::LineMode::kBlock
+                                     : static_cast<zormel::rewrite::LineMode>(Chosen(provider));
   call.limit = Chosen(provider);
   call.text = provider.ConsumeRemainingBytesAsString();
 
@@ -107,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   Check(RuleAllows(call), "the formatter fails where the rules say so");
-  const bool block = call.mode == zormel::rewrite::kBlockMode;
+  const bool block = call.mode == zormel::rewrite::LineMode::kBlock;
   const std::size_t rule_length =
       static_cast<std::size_t>(call.width) + (block && call.width + 2 <= call.limit ? 3 : 1);
   Check(written.size() == rule_length + 2, "the line has the length the rules give");

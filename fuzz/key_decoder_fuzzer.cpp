@@ -15,6 +15,7 @@
 
 #include "screen/key_decoder.hpp"
 #include "support/check.hpp"
+#include "support/scan_code.hpp"
 
 namespace {
 
@@ -25,7 +26,7 @@ using zormel::screen::Key;
 using zormel::screen::KeyDecoder;
 using zormel::screen::KeySequence;
 using zormel::screen::PastedCharacters;
-using zormel::screen::ScanCode;
+using zormel::testing::ScanCode;
 
 // Key strings as terminfo gives them for xterm, with a few of rxvt's and the Linux console's.
 std::vector<KeySequence> TerminalSequences() {

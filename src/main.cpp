@@ -1,7 +1,7 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "cli/run_command_line.hpp"
+#include "cli/command_dispatch.hpp"
 #include "cli/standard_descriptors.hpp"
 
 int main(int argc, char** argv) {

@@ -13,9 +13,9 @@
 #include <string_view>
 #include <system_error>
 
-#include "cli/blocks.hpp"
+#include "cli/descriptor_io.hpp"
 #include "cli/looked_at_file.hpp"
-#include "cli/program_run.hpp"
+#include "cli/real_services.hpp"
 #include "cli/tidy_check.hpp"
 #include "rewrite/textfile/failure.hpp"
 #include "rewrite/textfile/file_identity.hpp"

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "cli/blocks.hpp"
+#include "cli/descriptor_io.hpp"
 
 namespace zormel::cli {
 namespace {

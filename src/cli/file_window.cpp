@@ -7,6 +7,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "rewrite/textfile/retry_on_interrupt.hpp"
+
 namespace zormel::cli {
 namespace {
 
@@ -22,10 +24,8 @@ FileWindow::FileWindow(int fd, std::string what)
       buffer_(std::make_unique_for_overwrite<char[]>(kWindowSize)) {}
 
 void FileWindow::Move(std::uint64_t offset) {
-  ssize_t count;
-  do {
-    count = ::pread(fd_, buffer_.get(), kWindowSize, static_cast<off_t>(offset));
-  } while (count < 0 && errno == EINTR);
+  const ssize_t count = rewrite::textfile::RetryOnInterrupt(
+      [&] { return ::pread(fd_, buffer_.get(), kWindowSize, static_cast<off_t>(offset)); });
   if (count < 0) throw std::system_error(errno, std::generic_category(), what_);
   start_ = offset;
   filled_ = static_cast<std::size_t>(count);

@@ -7,7 +7,8 @@
 #include <cerrno>
 #include <system_error>
 
-#include "cli/blocks.hpp"
+#include "cli/descriptor_io.hpp"
+#include "rewrite/textfile/retry_on_interrupt.hpp"
 
 namespace zormel::cli {
 namespace {
@@ -25,9 +26,9 @@ HunkSpool::HunkSpool(int spool_fd, std::string what) : spool_fd_(spool_fd), what
 void HunkSpool::Spill(std::string_view bytes) {
   for (std::string_view part : {std::string_view(memory_), bytes}) {
     while (!part.empty()) {
-      const ssize_t count =
-          ::pwrite(spool_fd_, part.data(), part.size(), static_cast<off_t>(spooled_));
-      if (count < 0 && errno == EINTR) continue;
+      const ssize_t count = rewrite::textfile::RetryOnInterrupt([&] {
+        return ::pwrite(spool_fd_, part.data(), part.size(), static_cast<off_t>(spooled_));
+      });
       if (count < 0) Refused(what_);
       spooled_ += static_cast<std::uint64_t>(count);
       part.remove_prefix(static_cast<std::size_t>(count));
@@ -47,8 +48,8 @@ void HunkSpool::MoveTo(std::string& buffer, int fd, std::string_view what) {
   std::array<char, kBlockSize> block;
   for (std::uint64_t offset = 0; offset < spooled_;) {
     const std::size_t wanted = std::min<std::uint64_t>(block.size(), spooled_ - offset);
-    const ssize_t count = ::pread(spool_fd_, block.data(), wanted, static_cast<off_t>(offset));
-    if (count < 0 && errno == EINTR) continue;
+    const ssize_t count = rewrite::textfile::RetryOnInterrupt(
+        [&] { return ::pread(spool_fd_, block.data(), wanted, static_cast<off_t>(offset)); });
     // Shorter than written: cut by someone else.
     if (count == 0) errno = EIO;
     if (count <= 0) Refused(what_);

@@ -2,11 +2,14 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 #include <system_error>
+
+#include "rewrite/textfile/dos_name_characters.hpp"
 
 namespace zormel::cli {
 namespace {
@@ -14,13 +17,8 @@ namespace {
 // A name that the DOS name rules accept whole: no control character, none of the characters DOS
 // refuses, and no backslash, which DOS names take for a separator.
 bool PassesDosNameRules(std::string_view path) {
-  constexpr std::string_view kRefused = "\"+,:;<=>[]|*?\\";
-  for (const char c : path) {
-    if (static_cast<unsigned char>(c) < 32 || kRefused.find(c) != std::string_view::npos) {
-      return false;
-    }
-  }
-  return true;
+  return std::ranges::none_of(
+      path, [](char c) { return rewrite::textfile::IsRefusedInDosName(c) || c == '\\'; });
 }
 
 std::filesystem::path TemporaryFolder() {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "rewrite/textfile/errno_map.hpp"
+#include "rewrite/textfile/retry_on_interrupt.hpp"
 #include "rewrite/textfile/text_reader.hpp"
 
 namespace zormel::cli {
@@ -18,10 +19,8 @@ RawText::RawText(int fd)
 
 bool RawText::Fill() {
   if (position_ < filled_) return true;
-  ssize_t count;
-  do {
-    count = ::pread(fd_, buffer_.get(), kReadBufferSize, offset_);
-  } while (count < 0 && errno == EINTR);
+  const ssize_t count = rewrite::textfile::RetryOnInterrupt(
+      [&] { return ::pread(fd_, buffer_.get(), kReadBufferSize, offset_); });
   if (count < 0) {
     throw rewrite::textfile::SystemFailure(errno, rewrite::textfile::FileOperation::kRead);
   }

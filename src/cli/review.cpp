@@ -16,11 +16,11 @@
 #include <variant>
 #include <vector>
 
-#include "cli/blocks.hpp"
+#include "cli/descriptor_io.hpp"
 #include "cli/diff_header.hpp"
 #include "cli/looked_at_file.hpp"
 #include "cli/private_directory.hpp"
-#include "cli/program_run.hpp"
+#include "cli/real_services.hpp"
 #include "cli/unified_diff.hpp"
 #include "rewrite/textfile/failure.hpp"
 #include "rewrite/textfile/file_identity.hpp"

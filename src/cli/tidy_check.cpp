@@ -111,7 +111,7 @@ class TidyReading {
   void Line(std::string_view line, int number) {
     FormatCall call;
     if (rewrite::FormatCallFor(line, menus_, call)) {
-      if (call.mode == rewrite::kBlockMode) {
+      if (call.mode == rewrite::LineMode::kBlock) {
         Selection(line, call);
       } else {
         if (call.kind == "%") StartMenu();
@@ -196,7 +196,8 @@ void ReportOverfullSelections(TextReader& reader, const std::vector<OverfullMenu
   auto next = overfull.begin();
   ForEachLine(reader, [&](std::optional<std::string_view> line) {
     FormatCall call;
-    if (!line || !rewrite::FormatCallFor(*line, menus, call) || call.mode != rewrite::kBlockMode) {
+    if (!line || !rewrite::FormatCallFor(*line, menus, call) ||
+        call.mode != rewrite::LineMode::kBlock) {
       return;
     }
     while (next != overfull.end() && next->index < menus.pass2_MenuIndex) ++next;

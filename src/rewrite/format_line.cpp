@@ -33,8 +33,8 @@ void FillWithBlanks(char* out, std::size_t n) {
 
 }  // namespace
 
-FieldLayout LayoutOf(int length, int width, int mode, int limit) {
-  if (mode == kBlockMode) {
+FieldLayout LayoutOf(int length, int width, LineMode mode, int limit) {
+  if (mode == LineMode::kBlock) {
     // The field is the text joined to `width` blanks, then cut to `width`; the join has the
     // runtime's limit on the length of a text.
     // Compared this way round so that no width, however large, overflows the sum.

@@ -24,11 +24,11 @@ bool FormatCallFor(std::string_view line, const MenuTable& menus, int& menu_inde
   switch (line.front()) {
     case '%':
       ++menu_index;
-      call = {line.substr(0, 1), RemoveBlanks(line.substr(1)), kTitleWidth, kCentreMode,
+      call = {line.substr(0, 1), RemoveBlanks(line.substr(1)), kTitleWidth, LineMode::kCentre,
               kTitleWidth};
       return true;
     case '?':
-      call = {line.substr(0, 1), RemoveBlanks(line.substr(1)), kExplanationWidth, kCentreMode,
+      call = {line.substr(0, 1), RemoveBlanks(line.substr(1)), kExplanationWidth, LineMode::kCentre,
               kExplanationWidth};
       return true;
     case '*': {
@@ -36,7 +36,7 @@ bool FormatCallFor(std::string_view line, const MenuTable& menus, int& menu_inde
       // After the first "#" line pass 1 measured nothing; a block is never narrower than its
       // own text, so no selection loses any of it.
       const int width = std::max(menus.WidthAt(menu_index), static_cast<int>(text.size()));
-      call = {line.substr(0, 1), text, width, kBlockMode, kSelectionLimit};
+      call = {line.substr(0, 1), text, width, LineMode::kBlock, kSelectionLimit};
       return true;
     }
     default:

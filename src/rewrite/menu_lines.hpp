@@ -52,7 +52,7 @@ struct FormatCall {
   std::string_view kind;
   std::string_view text;
   int width = 0;
-  int mode = kCentreMode;
+  LineMode mode = LineMode::kCentre;
   int limit = 0;
 };
 

@@ -33,8 +33,9 @@ struct WorkFilePass {
   pieces::PiecePlan plan;
 };
 
-// Closes and reopens the menu file and opens the work file (created, or emptied). The errors of
-// closing and opening.
+// Closes and reopens the menu file and opens the work file as a new file: whatever stood at its
+// name is removed first, never written into. The work file takes the menu file's permissions.
+// The errors of closing and opening.
 WorkFilePass StartWorkFile(const std::string& file_name, const std::string& work_name,
                            textfile::Channels& channels);
 

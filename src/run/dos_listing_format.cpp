@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "rewrite/textfile/file_extension.hpp"
 #include "rewrite/textfile/text_ops.hpp"
 #include "run/work_list.hpp"
 
@@ -25,21 +26,6 @@ bool IsListed(std::string_view name) {
   if (name == "." || name == "..") return true;
   // Hidden files, as DOS does not list them; a control character would break the line.
   return !name.starts_with('.') && !HasControlCharacter(name);
-}
-
-std::pair<std::string_view, std::string_view> StemAndExtension(std::string_view name) {
-  if (const auto dot = name.rfind('.'); dot != std::string_view::npos && dot != 0) {
-    return {name.substr(0, dot), name.substr(dot + 1)};
-  }
-  return {name, {}};
-}
-
-std::string LowerCase(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
 }
 
 // A stem from which the file-name line makes a DOS name that leads back to this file: blanks at
@@ -94,13 +80,14 @@ std::string DateAndTime(std::time_t when) {
 // file's own name, but in lower case when it holds "MDF", so that the only "MDF" the work list's
 // column rule finds is the extension. The file-name line upper-cases it again.
 std::string ListedStem(std::string_view stem) {
-  return std::string(stem).find("MDF") == std::string::npos ? std::string(stem) : LowerCase(stem);
+  return std::string(stem).find("MDF") == std::string::npos ? std::string(stem)
+                                                            : rewrite::textfile::LowerCase(stem);
 }
 
 // The entry's line: stem, a blank, extension, then size or <DIR> and the date. A long stem is
 // written whole, and the extension follows a blank after it.
 std::string EntryLine(const ListedEntry& entry, bool is_menu_file) {
-  const auto [stem, extension] = StemAndExtension(entry.name);
+  const auto [stem, extension] = rewrite::textfile::SplitExtension(entry.name);
   std::string line = is_menu_file ? PaddedTo(ListedStem(stem), kStemWidth) + " MDF"
                                   : PaddedTo(UpperCase(stem), kStemWidth) + " " +
                                         PaddedTo(UpperCase(extension), kExtensionWidth);
@@ -111,7 +98,7 @@ std::string EntryLine(const ListedEntry& entry, bool is_menu_file) {
 }
 
 bool IsMenuFile(const ListedEntry& entry) {
-  const auto [stem, extension] = StemAndExtension(entry.name);
+  const auto [stem, extension] = rewrite::textfile::SplitExtension(entry.name);
   return entry.is_regular && UpperCase(extension) == "MDF" && GivesItsOwnName(stem);
 }
 

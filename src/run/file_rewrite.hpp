@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "rewrite/format_line.hpp"
 #include "rewrite/textfile/channels.hpp"
 #include "run/program_state.hpp"
 #include "run/run_options.hpp"
@@ -20,7 +21,7 @@ class FileRewrite {
     char kind;
     int length;
     int width;
-    int mode;
+    rewrite::LineMode mode;
   };
 
   FileRewrite(ProgramState& state, rewrite::textfile::Channels& channels,

@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "rewrite/textfile/failure.hpp"
+#include "rewrite/textfile/retry_on_interrupt.hpp"
 #include "rewrite/textfile/unique_fd.hpp"
 
 namespace zormel::run {
@@ -204,8 +205,7 @@ class RunningInterpreter {
     }
     // Only now: until the reap the group's number stays the interpreter's, so no kill of it can
     // reach another process.
-    while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
-    }
+    rewrite::textfile::RetryOnInterrupt([&] { return waitpid(pid_, nullptr, 0); });
   }
   RunningInterpreter(const RunningInterpreter&) = delete;
   RunningInterpreter& operator=(const RunningInterpreter&) = delete;

@@ -5,6 +5,7 @@
 #include "screen/key.hpp"
 #include "support/case_name.hpp"
 #include "support/dialogue.hpp"
+#include "support/scan_code.hpp"
 
 namespace zormel::run {
 namespace {
@@ -14,9 +15,9 @@ using screen::CellScreen;
 using screen::ExtendedKey;
 using screen::ForegroundMap;
 using screen::RowText;
-using screen::ScanCode;
 using testing::AllAttributes;
 using testing::kEnter;
+using testing::ScanCode;
 
 constexpr std::string_view kPrompt = "{S}elective or {A}ll .mdf Files, {E}xit: _";
 

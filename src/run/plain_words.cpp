@@ -12,6 +12,7 @@
 
 #include "rewrite/channel_numbers.hpp"
 #include "rewrite/format_line.hpp"
+#include "rewrite/textfile/dos_name_characters.hpp"
 #include "run/line_problems.hpp"
 #include "run/program.hpp"
 #include "run/work_list.hpp"
@@ -44,8 +45,8 @@ std::string RuleBroken(ErrorNumber error_number) {
     case ErrorNumber::kDiskFull:
       return "the disk is full";
     case ErrorNumber::kBadFileName:
-      return "a DOS file name may not hold wildcards (* ?), control characters or any of "
-             "\"+,:;<=>[]|";
+      return "a DOS file name may not hold wildcards (* ?), control characters or any of " +
+             std::string(rewrite::textfile::kForbiddenNameCharacters);
     case ErrorNumber::kTooManyFiles:
       return "no room for another file";
     case ErrorNumber::kPathFileAccessError:
@@ -178,7 +179,7 @@ std::string Program::PlainWords(const Failure& failure, Step label) const {
       if (rewrite_.formatting() && IsRuleOnLength(failure)) {
         const FileRewrite::FormattedLine& line = *rewrite_.formatting();
         return menu_file + ": " +
-               WithLine(lines_read, line.mode == rewrite::kBlockMode
+               WithLine(lines_read, line.mode == rewrite::LineMode::kBlock
                                         ? SelectionTooLong(line.length, line.width)
                                         : TextTooLongForField(line.kind, line.length, line.width));
       }

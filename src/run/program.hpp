@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "rewrite/format_line.hpp"
 #include "rewrite/textfile/channels.hpp"
 #include "rewrite/textfile/error_number.hpp"
 #include "rewrite/textfile/failure.hpp"

@@ -71,7 +71,6 @@ void Console::SetColours(int foreground) { SetColours(foreground, background_); 
 
 void Console::SetColours(int foreground, int background) {
   RefuseColours(foreground, background);
-  foreground_ = foreground;
   background_ = background;
   attribute_ = AttributeOf(foreground, background);
 }

@@ -53,9 +53,6 @@ class Console {
   int CursorRow() const;
   int CursorColumn() const;
 
-  int foreground() const { return foreground_; }
-  int background() const { return background_; }
-
   // The next waiting key, "" when none is waiting; never waits. Throws BreakRequested.
   Key PollKey();
   // The next key, waiting as long as it takes. Throws BreakRequested.
@@ -86,9 +83,8 @@ class Console {
   std::optional<CellScreen> presented_;
   std::deque<Key> keyboard_buffer_;
   int row_ = 1;
-  int column_ = 1;  // kColumns + 1 while a line break is pending
-  int foreground_ = 7;
-  int background_ = 0;
+  int column_ = 1;      // kColumns + 1 while a line break is pending
+  int background_ = 0;  // kept for SetColours(foreground) alone
   std::uint8_t attribute_ = 0x07;
 };
 

@@ -11,6 +11,8 @@
 #include "rewrite/textfile/failure.hpp"
 #include "screen/scripted_terminal.hpp"
 #include "support/case_name.hpp"
+#include "support/next_text_attribute.hpp"
+#include "support/scan_code.hpp"
 
 namespace zormel::screen {
 namespace {
@@ -18,6 +20,8 @@ namespace {
 using rewrite::textfile::ErrorNumber;
 using rewrite::textfile::Failure;
 using std::chrono::seconds;
+using testing::AttributeOfNextText;
+using testing::ScanCode;
 
 class ConsoleTest : public ::testing::Test {
  protected:
@@ -40,8 +44,7 @@ class ConsoleTest : public ::testing::Test {
 TEST_F(ConsoleTest, StartsBlankInLightGreyOnBlackAtTheHomePosition) {
   EXPECT_EQ(console_.screen(), CellScreen{});
   EXPECT_EQ(Cursor(), std::make_pair(1, 1));
-  EXPECT_EQ(console_.foreground(), 7);
-  EXPECT_EQ(console_.background(), 0);
+  EXPECT_EQ(AttributeOfNextText(console_), 0x07);
 }
 
 TEST_F(ConsoleTest, WriteTextFillsCellsInTheCurrentColoursAndMovesTheCursor) {
@@ -289,7 +292,6 @@ TEST_F(ConsoleTest, ForegroundAloneKeepsTheBackgroundAndWrittenCellsKeepTheirs) 
   console_.WriteText("a");
   console_.SetColours(11);
   console_.WriteText("b");
-  EXPECT_EQ(console_.background(), 4);
   EXPECT_EQ(console_.screen().At(1, 1).attribute, 0x4E);
   EXPECT_EQ(console_.screen().At(1, 2).attribute, 0x4B);
 }
@@ -314,8 +316,6 @@ TEST_P(ConsoleRefusalTest, FailsWithError5AndChangesNothing) {
     EXPECT_EQ(failure.error_number(), ErrorNumber::kIllegalFunctionCall);
   }
   EXPECT_EQ(console_.screen(), before);
-  EXPECT_EQ(console_.foreground(), 14);
-  EXPECT_EQ(console_.background(), 4);
   console_.WriteText("x");
   EXPECT_EQ(console_.screen().At(6, 1), (Cell{'x', 0x4E}));
 }

@@ -9,12 +9,14 @@
 #include "rewrite/textfile/failure.hpp"
 #include "screen/scripted_terminal.hpp"
 #include "support/case_name.hpp"
+#include "support/next_text_attribute.hpp"
 
 namespace zormel::screen {
 namespace {
 
 using rewrite::textfile::ErrorNumber;
 using rewrite::textfile::Failure;
+using testing::AttributeOfNextText;
 
 constexpr BoxSpec kSignOnFrame{1, 1, 24, 80, 2, 1, 14, 0};
 constexpr BoxSpec kTitleBox{3, 25, 5, 50, 2, 4, 14, 1};
@@ -98,8 +100,7 @@ TEST_F(DrawBoxTest, HelpBoxCellByCell) {
   EXPECT_TRUE(SameCells(console_.screen(), expected_));
   EXPECT_EQ(RowText(console_.screen(), 8, 6, 74), " \xDA" + std::string(65, '\xC4') + "\xBF ");
   EXPECT_EQ(shadow_char_, 32);
-  EXPECT_EQ(console_.foreground(), 0);
-  EXPECT_EQ(console_.background(), 2);
+  EXPECT_EQ(AttributeOfNextText(console_), kBlackOnGreen);
 }
 
 TEST_F(DrawBoxTest, SignOnFrameFillsRowsOneTo24WithoutScrolling) {
@@ -224,8 +225,7 @@ class DrawBoxTinyTest : public DrawBoxTest, public ::testing::WithParamInterface
 TEST_P(DrawBoxTinyTest, DrawsNothingAtAll) {
   DrawBox(console_, shadow_char_, GetParam().box);
   EXPECT_TRUE(SameCells(console_.screen(), expected_));
-  EXPECT_EQ(console_.foreground(), 7);
-  EXPECT_EQ(console_.background(), 0);
+  EXPECT_EQ(AttributeOfNextText(console_), 0x07);
   EXPECT_EQ(shadow_char_, 32);
 }
 

@@ -3,11 +3,11 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <system_error>
 #include <thread>
 
+#include "rewrite/textfile/retry_on_interrupt.hpp"
 #include "screen/terminal_guard.hpp"
 
 namespace zormel::screen {
@@ -17,11 +17,13 @@ void WaitForOneKey(int fd) {
     // The guard gives the modes back also when a signal ends the program during the wait;
     // Ctrl+C is then one more key, as it was at this prompt on DOS.
     const TerminalGuard guard(fd, fd);
+    // Keys typed before the report, or still on their way (a held key's repeats, the rest of an
+    // escape sequence), must not end the wait before the report can be read: as on DOS, a short
+    // moment lets them arrive, then they are all discarded.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ::tcflush(fd, TCIFLUSH);
     char key;
-    while (::read(fd, &key, 1) < 0 && errno == EINTR) {
-    }
+    rewrite::textfile::RetryOnInterrupt([&] { return ::read(fd, &key, 1); });
   } catch (const std::system_error&) {
     // Not a terminal: there is no key to wait for.
   }

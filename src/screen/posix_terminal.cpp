@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "rewrite/textfile/retry_on_interrupt.hpp"
 #include "screen/too_small_message.hpp"
 
 namespace zormel::screen {
@@ -166,14 +167,16 @@ void PosixTerminal::LeaveCursorAt(int row, int last_row) {
 
 void PosixTerminal::Write(std::string_view bytes) {
   while (!bytes.empty()) {
-    // cppcheck-suppress invalidLifetime ; it takes Draw's local string for this parameter
-    const ssize_t written = write(output_fd_, bytes.data(), bytes.size());
+    const ssize_t written = rewrite::textfile::RetryOnInterrupt([&] {
+      // cppcheck-suppress invalidLifetime ; it takes Draw's local string for this parameter
+      return write(output_fd_, bytes.data(), bytes.size());
+    });
     if (written > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(written));
     } else if (written < 0 && errno == EAGAIN) {
       pollfd output{output_fd_, POLLOUT, 0};
       poll(&output, 1, -1);
-    } else if (written == 0 || errno != EINTR) {
+    } else {
       return;  // the terminal is gone; its hang-up ends the run through the input
     }
   }
@@ -202,7 +205,6 @@ void PosixTerminal::TakeInput() {
     decoder_.Feed({bytes.data(), static_cast<std::size_t>(size)});
     last_input_ = Now();
   } else if (size == 0 || (errno != EINTR && errno != EAGAIN)) {
-    input_ended_ = true;
     break_pressed_ = true;
   }
 }

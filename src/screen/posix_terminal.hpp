@@ -79,7 +79,6 @@ class PosixTerminal final : public Terminal {
   std::deque<Key> keys_;
   Clock::time_point last_input_;
   bool break_pressed_ = false;
-  bool input_ended_ = false;
   bool restored_ = false;
 };
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "support/pty.hpp"
+#include "support/scan_code.hpp"
 #include "support/vterm_screen.hpp"
 
 namespace zormel::screen {
@@ -26,6 +27,7 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 using testing::Pty;
+using testing::ScanCode;
 using testing::VtermScreen;
 
 // Long enough never to be reached when the key is there; only a broken terminal waits it out.

@@ -7,12 +7,14 @@
 #include "rewrite/textfile/failure.hpp"
 #include "screen/scripted_terminal.hpp"
 #include "support/case_name.hpp"
+#include "support/next_text_attribute.hpp"
 
 namespace zormel::screen {
 namespace {
 
 using rewrite::textfile::ErrorNumber;
 using rewrite::textfile::Failure;
+using testing::AttributeOfNextText;
 
 constexpr int kLightCyan = 11;
 constexpr int kYellow = 14;
@@ -56,8 +58,9 @@ TEST_P(PrintHotKeysCaseTest, WritesEveryCharacterInItsColour) {
   EXPECT_EQ(console_.screen().At(kRow, last + 1), Cell{});
   EXPECT_EQ(console_.CursorRow(), kRow);
   EXPECT_EQ(console_.CursorColumn(), last + 1);
-  EXPECT_EQ(console_.foreground(), c.option == "N" ? 7 : kYellow);
-  EXPECT_EQ(console_.background(), kRed);
+  const std::uint8_t next = AttributeOfNextText(console_);
+  EXPECT_EQ(Foreground(next), c.option == "N" ? 7 : kYellow);
+  EXPECT_EQ(Background(next), kRed);
 }
 
 INSTANTIATE_TEST_SUITE_P(

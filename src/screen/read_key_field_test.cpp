@@ -8,12 +8,16 @@
 #include "rewrite/textfile/failure.hpp"
 #include "screen/scripted_terminal.hpp"
 #include "support/case_name.hpp"
+#include "support/next_text_attribute.hpp"
+#include "support/scan_code.hpp"
 
 namespace zormel::screen {
 namespace {
 
 using rewrite::textfile::ErrorNumber;
 using rewrite::textfile::Failure;
+using testing::AttributeOfNextText;
+using testing::ScanCode;
 
 const Key kEnter = "\r";
 const Key kEsc = "\x1B";
@@ -211,8 +215,7 @@ TEST_F(ReadKeyFieldTest, EchoIsInTheCallersColours) {
   Type({"a", kEnter});
   ReadKeyField(console_, kRow, kColumn, 12, text_, result_code_);
   EXPECT_EQ(console_.screen().At(kRow, kColumn).attribute, 0x4E);
-  EXPECT_EQ(console_.foreground(), 14);
-  EXPECT_EQ(console_.background(), 4);
+  EXPECT_EQ(AttributeOfNextText(console_), 0x4E);
 }
 
 TEST_F(ReadKeyFieldTest, PositionOffTheScreenFailsWithError5BeforeAnyKey) {

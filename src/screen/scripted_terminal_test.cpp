@@ -5,10 +5,13 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "support/scan_code.hpp"
+
 namespace zormel::screen {
 namespace {
 
 using std::chrono::seconds;
+using testing::ScanCode;
 
 TEST(ScriptedTerminalTest, KeysWithoutATimeArriveAtOnceInOrder) {
   ScriptedTerminal terminal;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "support/pty.hpp"
+#include "support/scan_code.hpp"
 #include "support/scoped_environment.hpp"
 #include "support/temp_dir.hpp"
 
@@ -15,6 +16,7 @@ namespace zormel::screen {
 namespace {
 
 using testing::Pty;
+using testing::ScanCode;
 using testing::ScopedEnvironment;
 using testing::TempDir;
 

@@ -89,7 +89,8 @@ Outcome Write(const std::string& name, const std::optional<PiecePlan>& plan,
       make();
     } catch (...) {
       std::ostringstream words;
-      words << call.kind << " '" << call.text << "' " << call.width << " " << call.mode;
+      words << call.kind << " '" << call.text << "' " << call.width << " "
+            << static_cast<int>(call.mode);
       outcome.failed_call = words.str();
       throw;
     }

@@ -10,6 +10,7 @@
 
 #include "rewrite/textfile/errno_map.hpp"
 #include "rewrite/textfile/failure.hpp"
+#include "rewrite/textfile/retry_on_interrupt.hpp"
 #include "rewrite/textfile/same_bytes.hpp"
 
 namespace zormel::rewrite::textfile {
@@ -36,10 +37,10 @@ bool IsReadOnly(const struct stat& status) {
 }
 
 UniqueFd OpenOrFail(const DirectoryEntry& entry, int flags, FileOperation operation) {
-  int fd;
-  do {
-    fd = ::openat(entry.directory, entry.name.c_str(), flags | O_CLOEXEC | O_NOCTTY, kPrivateMode);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = RetryOnInterrupt([&] {
+    return ::openat(entry.directory, entry.name.c_str(), flags | O_CLOEXEC | O_NOCTTY,
+                    kPrivateMode);
+  });
   if (fd < 0) throw SystemFailure(errno, operation);
   return UniqueFd(fd);
 }

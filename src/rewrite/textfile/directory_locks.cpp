@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "rewrite/textfile/failure.hpp"
+#include "rewrite/textfile/retry_on_interrupt.hpp"
 
 namespace zormel::rewrite::textfile {
 namespace {
@@ -20,11 +21,9 @@ namespace {
 enum class Attempt { kHeld, kTaken, kCannotLock };
 
 Attempt TryLock(int fd) {
-  int result;
-  do {
-    result = ::flock(fd, LOCK_EX | LOCK_NB);
-  } while (result != 0 && errno == EINTR);
-  if (result == 0) return Attempt::kHeld;
+  if (RetryOnInterrupt([fd] { return ::flock(fd, LOCK_EX | LOCK_NB); }) == 0) {
+    return Attempt::kHeld;
+  }
   // ENOLCK, EOPNOTSUPP, EBADF (NFS locks a directory opened for reading so) and their kind.
   return errno == EWOULDBLOCK ? Attempt::kTaken : Attempt::kCannotLock;
 }

@@ -11,8 +11,10 @@
 #include <utility>
 #include <vector>
 
+#include "rewrite/textfile/dos_name_characters.hpp"
 #include "rewrite/textfile/errno_map.hpp"
 #include "rewrite/textfile/failure.hpp"
+#include "rewrite/textfile/file_extension.hpp"
 #include "rewrite/textfile/text_ops.hpp"
 
 namespace zormel::rewrite::textfile {
@@ -27,15 +29,11 @@ enum class Drive { kMayLead, kNone };
 
 void CheckName(std::string_view name, Drive drive = Drive::kMayLead) {
   if (name.empty()) throw Failure(ErrorNumber::kBadFileNameOrNumber);
-  constexpr std::string_view kForbidden = "\"+,:;<=>[]|*?";
   for (std::size_t i = 0; i < name.size(); ++i) {
     const char c = name[i];
     const bool drive_colon =
         drive == Drive::kMayLead && c == ':' && i == 1 && IsAsciiLetter(name[0]);
-    if (static_cast<unsigned char>(c) < 32 ||
-        (kForbidden.find(c) != std::string_view::npos && !drive_colon)) {
-      throw Failure(ErrorNumber::kBadFileName);
-    }
+    if (IsRefusedInDosName(c) && !drive_colon) throw Failure(ErrorNumber::kBadFileName);
   }
 }
 
@@ -84,12 +82,6 @@ std::optional<std::filesystem::path> FinalTarget(const std::filesystem::path& li
   return std::nullopt;
 }
 
-std::pair<std::string_view, std::string_view> SplitExtension(std::string_view name) {
-  const std::size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos || dot == 0) return {name, {}};
-  return {name.substr(0, dot), name.substr(dot + 1)};
-}
-
 // The case of the extension's letters decides; an extension without letters (###) takes the
 // case of the stem. Only a name in lower case alone counts as lower case.
 bool HasLowerCaseExtension(std::string_view name) {
@@ -98,13 +90,6 @@ bool HasLowerCaseExtension(std::string_view name) {
       std::any_of(extension.begin(), extension.end(), IsAsciiLetter) ? extension : stem;
   return std::any_of(cased.begin(), cased.end(), IsLowerCase) &&
          std::none_of(cased.begin(), cased.end(), IsUpperCase);
-}
-
-std::string LowerCase(std::string_view s) {
-  std::string lower(s);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](char c) { return IsUpperCase(c) ? static_cast<char>(c - 'A' + 'a') : c; });
-  return lower;
 }
 
 }  // namespace

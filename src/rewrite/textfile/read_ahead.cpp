@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "rewrite/textfile/helper_thread.hpp"
+#include "rewrite/textfile/retry_on_interrupt.hpp"
 
 namespace zormel::rewrite::textfile {
 
@@ -49,10 +50,7 @@ void ReadAhead::ReadWhenAsked() {
     asked_ = false;
     char* const target = target_;
     lock.unlock();
-    ssize_t count;
-    do {
-      count = ::read(fd_, target, buffer_size_);
-    } while (count < 0 && errno == EINTR);
+    const ssize_t count = RetryOnInterrupt([&] { return ::read(fd_, target, buffer_size_); });
     const int error = count < 0 ? errno : 0;
     lock.lock();
     count_ = count;

@@ -4,9 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 #include <memory>
+
+#include "rewrite/textfile/retry_on_interrupt.hpp"
 
 namespace zormel::rewrite::textfile {
 namespace {
@@ -18,8 +19,8 @@ constexpr std::size_t kBlockSize = std::size_t{256} * 1024;
 ssize_t ReadFull(int fd, char* block) {
   std::size_t filled = 0;
   while (filled < kBlockSize) {
-    const ssize_t count = ::read(fd, block + filled, kBlockSize - filled);
-    if (count < 0 && errno == EINTR) continue;
+    const ssize_t count =
+        RetryOnInterrupt([&] { return ::read(fd, block + filled, kBlockSize - filled); });
     if (count < 0) return -1;
     if (count == 0) break;
     filled += static_cast<std::size_t>(count);

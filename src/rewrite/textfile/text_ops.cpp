@@ -53,12 +53,6 @@ std::string_view LeftPart(std::string_view s, int n) {
   return s.substr(0, static_cast<std::size_t>(n));
 }
 
-std::string_view RightPart(std::string_view s, int n) {
-  RefuseNegative(n);
-  const std::size_t count = std::min(s.size(), static_cast<std::size_t>(n));
-  return s.substr(s.size() - count);
-}
-
 std::string_view MiddlePart(std::string_view s, int start, int n) {
   if (start < 1) throw Failure(ErrorNumber::kIllegalFunctionCall);
   RefuseNegative(n);
@@ -103,6 +97,14 @@ std::string UpperCase(std::string_view s) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
   return upper;
+}
+
+std::string LowerCase(std::string_view s) {
+  std::string lower(s);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
 }
 
 bool LessIgnoringCase(std::string_view a, std::string_view b) {

@@ -16,9 +16,6 @@ std::string Join(std::string_view a, std::string_view b);
 // The first n characters (all of s for n >= its length). Error 5 for n < 0.
 std::string_view LeftPart(std::string_view s, int n);
 
-// The last n characters (all of s for n >= its length). Error 5 for n < 0.
-std::string_view RightPart(std::string_view s, int n);
-
 // Up to n characters from position start; empty past the end. Error 5 for start < 1 or n < 0.
 std::string_view MiddlePart(std::string_view s, int start, int n);
 
@@ -41,6 +38,9 @@ int Find(int start, std::string_view s, std::string_view t);
 
 // s with a to z changed to A to Z; every other byte unchanged.
 std::string UpperCase(std::string_view s);
+
+// s with A to Z changed to a to z; every other byte unchanged.
+std::string LowerCase(std::string_view s);
 
 // UpperCase(a) < UpperCase(b), without making the copies.
 bool LessIgnoringCase(std::string_view a, std::string_view b);

@@ -14,9 +14,6 @@ TEST(TextOps, PartsCountFromOneAndStopAtTheEnds) {
   EXPECT_EQ(LeftPart("MENU.MDF", 4), "MENU");
   EXPECT_EQ(LeftPart("MENU", 9), "MENU");
   EXPECT_EQ(LeftPart("MENU", 0), "");
-  EXPECT_EQ(RightPart("%Title", 5), "Title");
-  EXPECT_EQ(RightPart("", 0), "");
-  EXPECT_EQ(RightPart("ab", 7), "ab");
   EXPECT_EQ(MiddlePart("{S}elect", 2, 1), "S");
   EXPECT_EQ(MiddlePart("abc", 4, 2), "");
   EXPECT_EQ(MiddlePart("abc", 2, 99), "bc");
@@ -38,6 +35,7 @@ TEST(TextOps, BlanksAndCaseAndTrimming) {
   EXPECT_EQ(Blanks(0), "");
   EXPECT_EQ(Blanks(kMaxTextLength).size(), static_cast<std::size_t>(kMaxTextLength));
   EXPECT_EQ(UpperCase("menu.mdf \x81z{"), "MENU.MDF \x81Z{");
+  EXPECT_EQ(LowerCase("MENU.MDF \x81Z@["), "menu.mdf \x81z@[");
   EXPECT_EQ(RemoveBlanks("  \tword \t  "), "\tword \t");
   EXPECT_EQ(RemoveLeadingBlanks("   "), "");
   EXPECT_EQ(RemoveTrailingBlanks(" a  "), " a");
@@ -56,7 +54,6 @@ TEST(TextOps, RefusedArgumentsAreError5) {
   const std::string longest(kMaxTextLength, 'x');
   const std::vector<std::pair<const char*, std::function<void()>>> refused = {
       {"left part, negative count", [] { LeftPart("abc", -1); }},
-      {"right part of an empty text, count -1", [] { RightPart("", -1); }},
       {"middle part from 0", [] { MiddlePart("abc", 0, 1); }},
       {"middle part, negative count", [] { MiddlePart("abc", 1, -1); }},
       {"negative blanks", [] { Blanks(-1); }},

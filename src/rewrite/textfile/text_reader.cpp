@@ -9,6 +9,7 @@
 
 #include "rewrite/textfile/errno_map.hpp"
 #include "rewrite/textfile/failure.hpp"
+#include "rewrite/textfile/retry_on_interrupt.hpp"
 
 namespace zormel::rewrite::textfile {
 namespace {
@@ -32,9 +33,7 @@ bool TextReader::Refill() {
   if (read_ahead_) {
     count = read_ahead_->Take(data_);
   } else {
-    do {
-      count = ::read(fd_.get(), data_, kReadBufferSize);
-    } while (count < 0 && errno == EINTR);
+    count = RetryOnInterrupt([&] { return ::read(fd_.get(), data_, kReadBufferSize); });
   }
   if (count < 0) throw SystemFailure(errno, FileOperation::kRead);
   position_ = 0;

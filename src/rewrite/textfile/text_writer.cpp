@@ -10,6 +10,7 @@
 
 #include "rewrite/textfile/errno_map.hpp"
 #include "rewrite/textfile/failure.hpp"
+#include "rewrite/textfile/retry_on_interrupt.hpp"
 
 namespace zormel::rewrite::textfile {
 namespace {
@@ -60,8 +61,8 @@ void TextWriter::Append(std::string_view bytes) {
 void TextWriter::Flush() {
   std::size_t written = 0;
   while (written < waiting_) {
-    const ssize_t count = ::write(fd_.get(), buffer_.get() + written, waiting_ - written);
-    if (count < 0 && errno == EINTR) continue;
+    const ssize_t count = RetryOnInterrupt(
+        [&] { return ::write(fd_.get(), buffer_.get() + written, waiting_ - written); });
     if (count < 0) Fail(errno);
     // A write that takes nothing is a full disk, as a short write was to DOS.
     if (count == 0) Fail(ENOSPC);
@@ -90,6 +91,9 @@ void TextWriter::Close() {
       !IsSyncRefusedByTheDevice(errno)) {
     Fail(errno);
   }
+  // Linux frees the descriptor even when close fails with EINTR, so it is not closed again (its
+  // number may be another file's by then); the bytes went out in Flush, synced when durable, so
+  // an interrupted close counts as done.
   if (::close(fd_.Release()) != 0 && errno != EINTR) {
     throw SystemFailure(errno, FileOperation::kClose);
   }

@@ -1,4 +1,4 @@
-#include "cli/program_run.hpp"
+#include "cli/real_services.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>

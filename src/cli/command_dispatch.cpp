@@ -1,4 +1,4 @@
-#include "cli/run_command_line.hpp"
+#include "cli/command_dispatch.hpp"
 
 #include <unistd.h>
 
@@ -10,10 +10,10 @@
 #include <variant>
 #include <vector>
 
-#include "cli/blocks.hpp"
 #include "cli/check.hpp"
 #include "cli/command_line.hpp"
-#include "cli/program_run.hpp"
+#include "cli/descriptor_io.hpp"
+#include "cli/real_services.hpp"
 #include "cli/review.hpp"
 
 namespace zormel::cli {
