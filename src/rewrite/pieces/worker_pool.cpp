@@ -1,5 +1,6 @@
 #include "rewrite/pieces/worker_pool.hpp"
 
+#include <algorithm>
 #include <system_error>
 #include <utility>
 
@@ -48,7 +49,18 @@ void WorkerPool::HandIn(std::size_t slot) {
 
 void WorkerPool::WaitFor(std::size_t slot) {
   std::unique_lock lock(mutex_);
-  done_.wait(lock, [&] { return finished_[slot]; });
+  const auto queued = std::find(queue_.begin(), queue_.end(), slot);
+  if (queued == queue_.end()) {
+    done_.wait(lock, [&] { return finished_[slot]; });
+    return;
+  }
+  // No helper has begun it: on a busy machine they may not run for a while, and this thread
+  // is here to work anyway.
+  queue_.erase(queued);
+  lock.unlock();
+  work_(slot);
+  lock.lock();
+  finished_[slot] = true;
 }
 
 void WorkerPool::WorkWhenAsked() {

@@ -11,7 +11,8 @@
 namespace zormel::rewrite::pieces {
 
 // Helper threads that work through slots in the order they are handed in, each slot by one of
-// them. A slot is handed in, worked on, waited for, and then may be handed in again.
+// them or by the thread that waits for it. A slot is handed in, worked on, waited for, and then may
+// be handed in again.
 class WorkerPool {
  public:
   // Starts up to `threads` helpers (see textfile::HelperThread) that call work(slot) for every
@@ -27,7 +28,7 @@ class WorkerPool {
 
   // Hands a slot to the next helper that is free, waking one.
   void HandIn(std::size_t slot);
-  // Waits until the slot handed in last is done.
+  // Waits until the slot is done; works on it in this thread when no helper has begun it.
   void WaitFor(std::size_t slot);
 
  private:
