@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "rewrite/textfile/text_writer.hpp"
+#include "files/text_writer.hpp"
 
 namespace zormel::rewrite {
 
@@ -21,7 +21,7 @@ enum class LineMode : int {
 // for a negative width; then nothing is written. The errors of writing the line (61 for a full
 // disk).
 void FormatMenuLine(std::string_view kind, std::string_view text, int width, LineMode mode,
-                    int limit, textfile::TextWriter& work_file);
+                    int limit, files::TextWriter& work_file);
 
 // Where FormatMenuLine puts the text in the line after the kind character: `before` blanks, the
 // first `shown` characters of the text, `after` blanks. The errors of FormatMenuLine's arguments.

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "dos/text_ops.hpp"
 #include "rewrite/channel_numbers.hpp"
-#include "rewrite/textfile/text_ops.hpp"
 
 namespace zormel::rewrite {
 
-using textfile::RemoveBlanks;
-using textfile::RemoveTrailingBlanks;
+using dos::RemoveBlanks;
+using dos::RemoveTrailingBlanks;
 
 namespace {
 
@@ -20,13 +20,13 @@ constexpr int kSelectionLimit = 50;
 
 }  // namespace
 
-void OpenMenuFile(const std::string& file_name, MenuTable& menus, textfile::Channels& channels) {
-  channels.OpenForReading(file_name, kReadChannel, textfile::Reading::kMenuFile);
+void OpenMenuFile(const std::string& file_name, MenuTable& menus, files::Channels& channels) {
+  channels.OpenForReading(file_name, kReadChannel, files::Reading::kMenuFile);
   menus.Clear();
 }
 
-void MeasureMenus(MenuTable& menus, textfile::Channels& channels) {
-  textfile::TextReader& menu_file = channels.ReaderOf(kReadChannel);
+void MeasureMenus(MenuTable& menus, files::Channels& channels) {
+  files::TextReader& menu_file = channels.ReaderOf(kReadChannel);
   while (!menu_file.AtEndOfFile()) {
     const std::string_view line_text = menu_file.ReadTextLine();
     if (line_text.empty()) continue;
@@ -58,7 +58,7 @@ int MeasuredWidth(std::string_view selection_line) {
 }
 
 WorkFilePass StartWorkFile(const std::string& file_name, const std::string& work_name,
-                           textfile::Channels& channels) {
+                           files::Channels& channels) {
   channels.CloseChannels({kReadChannel});
   channels.OpenForReading(file_name, kReadChannel);
   // The new text is never readable by more people than the old.
@@ -92,7 +92,7 @@ bool FormatCallFor(std::string_view line, MenuTable& menus, FormatCall& call) {
   }
 }
 
-void CloseMenuFiles(textfile::Channels& channels) {
+void CloseMenuFiles(files::Channels& channels) {
   channels.CloseChannels({kReadChannel, kWriteChannel});
 }
 
