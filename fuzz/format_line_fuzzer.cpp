@@ -11,20 +11,20 @@
 #include <string>
 #include <string_view>
 
+#include "dos/failure.hpp"
+#include "dos/text_ops.hpp"
+#include "files/channels.hpp"
 #include "rewrite/channel_numbers.hpp"
 #include "rewrite/format_line.hpp"
-#include "rewrite/textfile/channels.hpp"
-#include "rewrite/textfile/failure.hpp"
-#include "rewrite/textfile/text_ops.hpp"
 #include "support/check.hpp"
 #include "support/scratch_dir.hpp"
 
 namespace {
 
+using zormel::dos::ErrorNumber;
+using zormel::dos::Failure;
+using zormel::dos::kMaxTextLength;
 using zormel::fuzz::Check;
-using zormel::rewrite::textfile::ErrorNumber;
-using zormel::rewrite::textfile::Failure;
-using zormel::rewrite::textfile::kMaxTextLength;
 
 struct Call {
   std::string kind;
@@ -87,8 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   call.text = provider.ConsumeRemainingBytesAsString();
 
   static const std::string work_file = (zormel::fuzz::ScratchDir() / "LINE.WRK").string();
-  zormel::rewrite::textfile::DirectoryCalls directory_calls;
-  zormel::rewrite::textfile::Channels channels(directory_calls);
+  zormel::files::DirectoryCalls directory_calls;
+  zormel::files::Channels channels(directory_calls);
   channels.OpenForWriting(work_file, zormel::rewrite::kWriteChannel);
   std::optional<ErrorNumber> failure;
   try {

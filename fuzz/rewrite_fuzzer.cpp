@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "rewrite/textfile/channels.hpp"
+#include "files/channels.hpp"
 #include "run/program.hpp"
 #include "support/check.hpp"
 #include "support/dos_lines.hpp"
@@ -36,8 +36,8 @@ struct Outcome {
 };
 
 Outcome RewriteMenu() {
-  zormel::rewrite::textfile::DirectoryCalls directory_calls;
-  zormel::rewrite::textfile::Channels channels(directory_calls);
+  zormel::files::DirectoryCalls directory_calls;
+  zormel::files::Channels channels(directory_calls);
   std::ostringstream out, err;
   zormel::run::Program program(
       {.channels = channels, .standard_output = out, .standard_error = err});

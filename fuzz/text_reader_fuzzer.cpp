@@ -12,19 +12,19 @@
 #include <string_view>
 #include <thread>
 
-#include "rewrite/textfile/failure.hpp"
-#include "rewrite/textfile/text_reader.hpp"
+#include "dos/failure.hpp"
+#include "files/text_reader.hpp"
 #include "support/check.hpp"
 #include "support/dos_lines.hpp"
 
 namespace {
 
+using zormel::dos::ErrorNumber;
+using zormel::dos::Failure;
+using zormel::files::TextReader;
+using zormel::files::UniqueFd;
 using zormel::fuzz::Check;
 using zormel::fuzz::DosLines;
-using zormel::rewrite::textfile::ErrorNumber;
-using zormel::rewrite::textfile::Failure;
-using zormel::rewrite::textfile::TextReader;
-using zormel::rewrite::textfile::UniqueFd;
 
 void WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {

@@ -1,6 +1,6 @@
 #include "support/dos_lines.hpp"
 
-#include "rewrite/textfile/text_ops.hpp"
+#include "dos/text_ops.hpp"
 
 namespace zormel::fuzz {
 
@@ -18,7 +18,7 @@ DosLines SplitDosLines(std::string_view bytes) {
       in_line = false;
     } else if (c != '\0') {
       line.push_back(c);
-      if (line.size() > static_cast<std::size_t>(rewrite::textfile::kMaxTextLength)) {
+      if (line.size() > static_cast<std::size_t>(dos::kMaxTextLength)) {
         result.overlong = true;
         return result;
       }

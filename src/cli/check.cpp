@@ -17,16 +17,16 @@
 #include "cli/looked_at_file.hpp"
 #include "cli/real_services.hpp"
 #include "cli/tidy_check.hpp"
-#include "rewrite/textfile/failure.hpp"
-#include "rewrite/textfile/file_identity.hpp"
-#include "rewrite/textfile/unique_fd.hpp"
+#include "dos/failure.hpp"
+#include "files/file_identity.hpp"
+#include "files/unique_fd.hpp"
 
 namespace zormel::cli {
 namespace {
 
-using rewrite::textfile::Failure;
-using rewrite::textfile::FileStamp;
-using rewrite::textfile::UniqueFd;
+using dos::Failure;
+using files::FileStamp;
+using files::UniqueFd;
 
 constexpr std::string_view kStandardInput = "-";
 

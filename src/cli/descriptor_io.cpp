@@ -7,7 +7,7 @@
 #include <string>
 #include <system_error>
 
-#include "rewrite/textfile/retry_on_interrupt.hpp"
+#include "dos/retry_on_interrupt.hpp"
 
 namespace zormel::cli {
 namespace {
@@ -21,8 +21,8 @@ namespace {
 std::size_t ReadBlock(int fd, char* data, std::size_t size, std::string_view what) {
   std::size_t filled = 0;
   while (filled < size) {
-    const ssize_t count = rewrite::textfile::RetryOnInterrupt(
-        [&] { return ::read(fd, data + filled, size - filled); });
+    const ssize_t count =
+        dos::RetryOnInterrupt([&] { return ::read(fd, data + filled, size - filled); });
     if (count < 0) Refused(what);
     if (count == 0) break;
     filled += static_cast<std::size_t>(count);
@@ -32,8 +32,8 @@ std::size_t ReadBlock(int fd, char* data, std::size_t size, std::string_view wha
 
 void WriteAll(int fd, std::string_view bytes, std::string_view what) {
   while (!bytes.empty()) {
-    const ssize_t count = rewrite::textfile::RetryOnInterrupt(
-        [&] { return ::write(fd, bytes.data(), bytes.size()); });
+    const ssize_t count =
+        dos::RetryOnInterrupt([&] { return ::write(fd, bytes.data(), bytes.size()); });
     if (count < 0) Refused(what);
     bytes.remove_prefix(static_cast<std::size_t>(count));
   }

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <system_error>
 
-#include "rewrite/textfile/retry_on_interrupt.hpp"
+#include "dos/retry_on_interrupt.hpp"
 
 namespace zormel::cli {
 namespace {
@@ -24,7 +24,7 @@ FileWindow::FileWindow(int fd, std::string what)
       buffer_(std::make_unique_for_overwrite<char[]>(kWindowSize)) {}
 
 void FileWindow::Move(std::uint64_t offset) {
-  const ssize_t count = rewrite::textfile::RetryOnInterrupt(
+  const ssize_t count = dos::RetryOnInterrupt(
       [&] { return ::pread(fd_, buffer_.get(), kWindowSize, static_cast<off_t>(offset)); });
   if (count < 0) throw std::system_error(errno, std::generic_category(), what_);
   start_ = offset;

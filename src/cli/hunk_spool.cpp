@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "cli/descriptor_io.hpp"
-#include "rewrite/textfile/retry_on_interrupt.hpp"
+#include "dos/retry_on_interrupt.hpp"
 
 namespace zormel::cli {
 namespace {
@@ -26,7 +26,7 @@ HunkSpool::HunkSpool(int spool_fd, std::string what) : spool_fd_(spool_fd), what
 void HunkSpool::Spill(std::string_view bytes) {
   for (std::string_view part : {std::string_view(memory_), bytes}) {
     while (!part.empty()) {
-      const ssize_t count = rewrite::textfile::RetryOnInterrupt([&] {
+      const ssize_t count = dos::RetryOnInterrupt([&] {
         return ::pwrite(spool_fd_, part.data(), part.size(), static_cast<off_t>(spooled_));
       });
       if (count < 0) Refused(what_);
@@ -48,7 +48,7 @@ void HunkSpool::MoveTo(std::string& buffer, int fd, std::string_view what) {
   std::array<char, kBlockSize> block;
   for (std::uint64_t offset = 0; offset < spooled_;) {
     const std::size_t wanted = std::min<std::uint64_t>(block.size(), spooled_ - offset);
-    const ssize_t count = rewrite::textfile::RetryOnInterrupt(
+    const ssize_t count = dos::RetryOnInterrupt(
         [&] { return ::pread(spool_fd_, block.data(), wanted, static_cast<off_t>(offset)); });
     // Shorter than written: cut by someone else.
     if (count == 0) errno = EIO;

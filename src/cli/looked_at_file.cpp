@@ -1,12 +1,12 @@
 #include "cli/looked_at_file.hpp"
 
-#include "rewrite/textfile/name_resolver.hpp"
+#include "files/name_resolver.hpp"
 
 namespace zormel::cli {
 
 namespace {
 
-using rewrite::textfile::NameResolver;
+using files::NameResolver;
 
 // A command-line name's directories are Linux directories, as its run took them.
 NameResolver CommandLineResolver() {

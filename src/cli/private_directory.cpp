@@ -9,7 +9,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "rewrite/textfile/dos_name_characters.hpp"
+#include "dos/dos_name_characters.hpp"
 
 namespace zormel::cli {
 namespace {
@@ -17,8 +17,7 @@ namespace {
 // A name that the DOS name rules accept whole: no control character, none of the characters DOS
 // refuses, and no backslash, which DOS names take for a separator.
 bool PassesDosNameRules(std::string_view path) {
-  return std::ranges::none_of(
-      path, [](char c) { return rewrite::textfile::IsRefusedInDosName(c) || c == '\\'; });
+  return std::ranges::none_of(path, [](char c) { return dos::IsRefusedInDosName(c) || c == '\\'; });
 }
 
 std::filesystem::path TemporaryFolder() {

@@ -6,23 +6,23 @@
 #include <cerrno>
 #include <cstring>
 
-#include "rewrite/textfile/errno_map.hpp"
-#include "rewrite/textfile/retry_on_interrupt.hpp"
-#include "rewrite/textfile/text_reader.hpp"
+#include "dos/errno_map.hpp"
+#include "dos/retry_on_interrupt.hpp"
+#include "files/text_reader.hpp"
 
 namespace zormel::cli {
 
-using rewrite::textfile::kReadBufferSize;
+using files::kReadBufferSize;
 
 RawText::RawText(int fd)
     : fd_(fd), buffer_(std::make_unique_for_overwrite<char[]>(kReadBufferSize)) {}
 
 bool RawText::Fill() {
   if (position_ < filled_) return true;
-  const ssize_t count = rewrite::textfile::RetryOnInterrupt(
-      [&] { return ::pread(fd_, buffer_.get(), kReadBufferSize, offset_); });
+  const ssize_t count =
+      dos::RetryOnInterrupt([&] { return ::pread(fd_, buffer_.get(), kReadBufferSize, offset_); });
   if (count < 0) {
-    throw rewrite::textfile::SystemFailure(errno, rewrite::textfile::FileOperation::kRead);
+    throw dos::SystemFailure(errno, dos::FileOperation::kRead);
   }
   offset_ += count;
   position_ = 0;

@@ -10,7 +10,7 @@
 #include <system_error>
 #include <utility>
 
-#include "rewrite/textfile/channels.hpp"
+#include "files/channels.hpp"
 #include "screen/key_wait.hpp"
 #include "screen/posix_terminal.hpp"
 #include "screen/terminal_capabilities.hpp"
@@ -20,7 +20,7 @@ namespace {
 
 // The dialogue runs on the controlling terminal, wherever standard input and output go.
 // nullptr when the process has none.
-std::unique_ptr<screen::Terminal> OpenControllingTerminal(rewrite::textfile::UniqueFd& tty) {
+std::unique_ptr<screen::Terminal> OpenControllingTerminal(files::UniqueFd& tty) {
   tty.Reset(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
   if (tty.get() < 0) return nullptr;
   try {
@@ -36,11 +36,11 @@ std::unique_ptr<screen::Terminal> OpenControllingTerminal(rewrite::textfile::Uni
 ProgramOutcome RunProgram(std::span<const std::string_view> arguments, run::RunOptions options,
                           std::ostream& standard_output) {
   // Declared before the program, so that it outlives the terminal the program opens on it.
-  rewrite::textfile::UniqueFd tty;
-  rewrite::textfile::DirectoryCalls directory_calls;
-  rewrite::textfile::Channels channels(directory_calls);
+  files::UniqueFd tty;
+  files::DirectoryCalls directory_calls;
+  files::Channels channels(directory_calls);
   // A look's work file is read once and removed: waiting for the disk would gain nothing.
-  if (options.work_directory) channels.set_written_files(rewrite::textfile::Durability::kThrowaway);
+  if (options.work_directory) channels.set_written_files(files::Durability::kThrowaway);
   const bool attended = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
   const char* comspec = std::getenv("COMSPEC");
   run::Program program(

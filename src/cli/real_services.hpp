@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "rewrite/textfile/file_identity.hpp"
+#include "files/file_identity.hpp"
 #include "run/program.hpp"
 
 namespace zormel::cli {
@@ -17,7 +17,7 @@ struct ProgramOutcome {
   std::string file_name;
   std::string work_name;
   // The menu file as the rewrite found it when it opened it, if it got so far.
-  std::optional<rewrite::textfile::FileStamp> menu_file_read;
+  std::optional<files::FileStamp> menu_file_read;
 };
 
 // One run of the program as the shell starts it: fresh channels, reports on standard error, the

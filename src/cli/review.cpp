@@ -22,14 +22,14 @@
 #include "cli/private_directory.hpp"
 #include "cli/real_services.hpp"
 #include "cli/unified_diff.hpp"
-#include "rewrite/textfile/failure.hpp"
-#include "rewrite/textfile/file_identity.hpp"
-#include "rewrite/textfile/unique_fd.hpp"
+#include "dos/failure.hpp"
+#include "files/file_identity.hpp"
+#include "files/unique_fd.hpp"
 
 namespace zormel::cli {
 namespace {
 
-using rewrite::textfile::UniqueFd;
+using files::UniqueFd;
 
 constexpr std::string_view kStandardInput = "-";
 // The copy of standard input; ".MDF", so that its work file is named from it as any other's.
@@ -58,7 +58,7 @@ struct Rewritten {
   // wrote it and a link as the link's own name; "-" for standard input.
   std::string shown_name;
   // The menu file as the rewrite found it.
-  rewrite::textfile::FileStamp read;
+  files::FileStamp read;
   // The copy of standard input in the private directory, which no other program changes; its
   // stamps change as the directory is removed.
   bool private_copy = false;
@@ -84,14 +84,14 @@ class ReadMenuFile {
   void CheckUnchanged() const {
     if (private_copy_) return;
     struct stat status {};
-    if (::fstat(fd_.get(), &status) != 0 || rewrite::textfile::FileStamp::Of(status) != read_) {
+    if (::fstat(fd_.get(), &status) != 0 || files::FileStamp::Of(status) != read_) {
       throw ChangedDuringLook{};
     }
   }
 
  private:
   UniqueFd fd_;
-  rewrite::textfile::FileStamp read_;
+  files::FileStamp read_;
   bool private_copy_;
 };
 
@@ -115,7 +115,7 @@ std::variant<Rewritten, Verdict> Rewrite(const std::string& name,
   if (outcome.exit_code != run::kExitNormal || !outcome.menu_file_read) {
     return Verdict::kNotChecked;
   }
-  const rewrite::textfile::FileStamp read = *outcome.menu_file_read;
+  const files::FileStamp read = *outcome.menu_file_read;
   if (from_input) {
     return Rewritten{input_copy, outcome.work_name, std::string(kStandardInput), read, true};
   }
@@ -125,7 +125,7 @@ std::variant<Rewritten, Verdict> Rewrite(const std::string& name,
     LookedAtFile looked_at = FindLookedAtFile(outcome.file_name);
     return Rewritten{std::move(looked_at.menu_file), outcome.work_name,
                      std::move(looked_at.shown_name), read};
-  } catch (const rewrite::textfile::Failure& failure) {
+  } catch (const dos::Failure& failure) {
     std::cerr << "zormel: " << outcome.file_name << ": " << failure.what() << '\n';
     return Verdict::kNotChecked;
   }

@@ -11,31 +11,31 @@
 
 #include "cli/block_widths.hpp"
 #include "cli/raw_text.hpp"
+#include "dos/errno_map.hpp"
+#include "dos/failure.hpp"
+#include "files/text_reader.hpp"
 #include "rewrite/format_line.hpp"
 #include "rewrite/menu_passes.hpp"
 #include "rewrite/menu_table.hpp"
-#include "rewrite/textfile/errno_map.hpp"
-#include "rewrite/textfile/failure.hpp"
-#include "rewrite/textfile/text_reader.hpp"
 #include "run/line_problems.hpp"
 
 namespace zormel::cli {
 namespace {
 
+using dos::ErrorNumber;
+using dos::Failure;
+using files::TextReader;
 using rewrite::FieldLayout;
 using rewrite::FormatCall;
-using rewrite::textfile::ErrorNumber;
-using rewrite::textfile::Failure;
-using rewrite::textfile::TextReader;
 
 constexpr std::string_view kLineEnd = "\r\n";
-constexpr std::size_t kHalfTheLongestText = rewrite::textfile::kMaxTextLength / 2;
+constexpr std::size_t kHalfTheLongestText = dos::kMaxTextLength / 2;
 
 // A reader of the file from its start, on a descriptor of its own.
 TextReader ReaderFromStart(int fd) {
-  rewrite::textfile::UniqueFd own(::dup(fd));
+  files::UniqueFd own(::dup(fd));
   if (own.get() < 0 || ::lseek(own.get(), 0, SEEK_SET) < 0) {
-    throw rewrite::textfile::SystemFailure(errno, rewrite::textfile::FileOperation::kRead);
+    throw dos::SystemFailure(errno, dos::FileOperation::kRead);
   }
   return TextReader(std::move(own));
 }
@@ -141,8 +141,7 @@ class TidyReading {
   }
 
   void EndMenu() {
-    if (std::max(menu_.measured + menu_.longest, 2 * menu_.longest) >
-        rewrite::textfile::kMaxTextLength) {
+    if (std::max(menu_.measured + menu_.longest, 2 * menu_.longest) > dos::kMaxTextLength) {
       overfull_.push_back({menu_.index, menu_.measured});
     }
   }

@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "files/channels.hpp"
+#include "files/unique_fd.hpp"
 #include "rewrite/menu_passes.hpp"
-#include "rewrite/textfile/channels.hpp"
-#include "rewrite/textfile/unique_fd.hpp"
 #include "support/temp_dir.hpp"
 
 namespace zormel::cli {
 namespace {
 
-using rewrite::textfile::UniqueFd;
+using files::UniqueFd;
 
 std::string Blanks(std::size_t n) { return std::string(n, ' '); }
 
@@ -42,8 +42,8 @@ Judgement Judge(const std::string& bytes) {
 std::string Rewritten(const std::string& menu) {
   const testing::TempDir dir;
   dir.Write("MENU.MDF", menu);
-  rewrite::textfile::DirectoryCalls directory_calls;
-  rewrite::textfile::Channels channels(directory_calls);
+  files::DirectoryCalls directory_calls;
+  files::Channels channels(directory_calls);
   rewrite::MenuTable menus;
   rewrite::OpenMenuFile("MENU.MDF", menus, channels);
   rewrite::MeasureMenus(menus, channels);

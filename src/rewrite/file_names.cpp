@@ -2,15 +2,15 @@
 
 #include <string_view>
 
-#include "rewrite/textfile/text_ops.hpp"
+#include "dos/text_ops.hpp"
 
 namespace zormel::rewrite {
 namespace {
 
-using textfile::Find;
-using textfile::Join;
-using textfile::LeftPart;
-using textfile::UpperCase;
+using dos::Find;
+using dos::Join;
+using dos::LeftPart;
+using dos::UpperCase;
 
 // Where the file name starts, after the directories before it; DOS separates them with "\",
 // Linux with "/".

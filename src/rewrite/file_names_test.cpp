@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "rewrite/textfile/failure.hpp"
-#include "rewrite/textfile/text_ops.hpp"
+#include "dos/failure.hpp"
+#include "dos/text_ops.hpp"
 
 namespace zormel::rewrite {
 namespace {
@@ -57,10 +57,9 @@ TEST(DosFileName, OnlyTheFileNameIsUpperCased) {
 
 TEST(DeriveFileNames, ANameAtTheLongestTextCannotGrow) {
   for (const std::string directory : {"", "D.MDF/"}) {
-    std::string file =
-        directory + std::string(textfile::kMaxTextLength - 2 - directory.size(), 'N');
+    std::string file = directory + std::string(dos::kMaxTextLength - 2 - directory.size(), 'N');
     std::string work, backup;
-    EXPECT_THROW(DeriveFileNames(file, work, backup), textfile::Failure) << directory;
+    EXPECT_THROW(DeriveFileNames(file, work, backup), dos::Failure) << directory;
   }
 }
 

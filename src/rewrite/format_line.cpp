@@ -4,15 +4,15 @@
 #include <cmath>
 #include <cstring>
 
-#include "rewrite/textfile/failure.hpp"
-#include "rewrite/textfile/short_copy.hpp"
-#include "rewrite/textfile/text_ops.hpp"
-#include "rewrite/textfile/text_writer.hpp"
+#include "dos/failure.hpp"
+#include "dos/text_ops.hpp"
+#include "files/short_copy.hpp"
+#include "files/text_writer.hpp"
 
 namespace zormel::rewrite {
 
-using textfile::Blanks;
-using textfile::CopyShort;
+using dos::Blanks;
+using files::CopyShort;
 
 namespace {
 
@@ -25,9 +25,9 @@ int HalfRoundedToEven(int d) {
 // Blanks over the whole field first, in moves of a fixed size, then the text on top of them: one
 // copy of a varying length per line. May write up to kLineSlack blanks behind the field.
 void FillWithBlanks(char* out, std::size_t n) {
-  static constexpr char kBlankMove[textfile::kLineSlack + 1] = "                ";
-  for (std::size_t i = 0; i < n; i += textfile::kLineSlack) {
-    std::memcpy(out + i, kBlankMove, textfile::kLineSlack);
+  static constexpr char kBlankMove[files::kLineSlack + 1] = "                ";
+  for (std::size_t i = 0; i < n; i += files::kLineSlack) {
+    std::memcpy(out + i, kBlankMove, files::kLineSlack);
   }
 }
 
@@ -38,8 +38,8 @@ FieldLayout LayoutOf(int length, int width, LineMode mode, int limit) {
     // The field is the text joined to `width` blanks, then cut to `width`; the join has the
     // runtime's limit on the length of a text.
     // Compared this way round so that no width, however large, overflows the sum.
-    if (std::max(width, 0) > textfile::kMaxTextLength - length) {
-      throw textfile::Failure(textfile::ErrorNumber::kIllegalFunctionCall);
+    if (std::max(width, 0) > dos::kMaxTextLength - length) {
+      throw dos::Failure(dos::ErrorNumber::kIllegalFunctionCall);
     }
     const std::size_t fill = Blanks(width - std::min(length, std::max(width, 0))).size();
     const auto shown = static_cast<std::size_t>(std::min(length, std::max(width, 0)));
@@ -48,7 +48,7 @@ FieldLayout LayoutOf(int length, int width, LineMode mode, int limit) {
   }
   // The blanks of a negative count fail, as the runtime's did; refused before the subtraction,
   // which could overflow for a width far below zero.
-  if (length > width) throw textfile::Failure(textfile::ErrorNumber::kIllegalFunctionCall);
+  if (length > width) throw dos::Failure(dos::ErrorNumber::kIllegalFunctionCall);
   const int d = width - length;
   // Made for their failures: a run longer than the longest text fails as the runtime's did.
   const std::size_t left = Blanks(HalfRoundedToEven(d)).size();

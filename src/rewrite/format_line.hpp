@@ -24,7 +24,7 @@ struct FieldLayout {
 FieldLayout LayoutOf(int length, int width, LineMode mode, int limit);
 
 // Writes the line FormatMenuLine writes of `kind` and `text` laid out by `layout` at out: its
-// kind.size() + layout.size() bytes, and up to textfile::kLineSlack blanks behind them.
+// kind.size() + layout.size() bytes, and up to files::kLineSlack blanks behind them.
 void MakeMenuLine(char* out, std::string_view kind, std::string_view text,
                   const FieldLayout& layout);
 

@@ -5,9 +5,9 @@
 #include <climits>
 #include <string>
 
+#include "dos/failure.hpp"
+#include "files/channels.hpp"
 #include "rewrite/channel_numbers.hpp"
-#include "rewrite/textfile/channels.hpp"
-#include "rewrite/textfile/failure.hpp"
 #include "support/temp_dir.hpp"
 
 namespace zormel::rewrite {
@@ -28,8 +28,8 @@ std::string Spaces(std::size_t n) { return std::string(n, ' '); }
 // Formats one line into a real work file and gives back what the file holds.
 std::string Format(const FormatCase& c) {
   const testing::TempDir dir;
-  textfile::DirectoryCalls directory_calls;
-  textfile::Channels channels(directory_calls);
+  files::DirectoryCalls directory_calls;
+  files::Channels channels(directory_calls);
   channels.OpenForWriting("MENU.WRK", kWriteChannel);
   try {
     FormatMenuLine(c.kind, c.text, c.width, c.mode, c.limit, channels.WriterOf(kWriteChannel));
@@ -92,8 +92,8 @@ TEST(FormatMenuLine, TooLongForItsFieldIsError5AndWritesNothing) {
     try {
       Format(c);
       ADD_FAILURE() << c.what << ": no failure";
-    } catch (const textfile::Failure& failure) {
-      EXPECT_EQ(failure.error_number(), textfile::ErrorNumber::kIllegalFunctionCall) << c.what;
+    } catch (const dos::Failure& failure) {
+      EXPECT_EQ(failure.error_number(), dos::ErrorNumber::kIllegalFunctionCall) << c.what;
     }
   }
 }

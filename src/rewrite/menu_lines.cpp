@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "rewrite/textfile/text_ops.hpp"
+#include "dos/text_ops.hpp"
 
 namespace zormel::rewrite {
 
-using textfile::RemoveBlanks;
+using dos::RemoveBlanks;
 
 namespace {
 

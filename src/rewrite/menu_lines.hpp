@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "dos/text_ops.hpp"
 #include "rewrite/format_line.hpp"
 #include "rewrite/menu_table.hpp"
-#include "rewrite/textfile/text_ops.hpp"
 
 // What each pass makes of one line of a menu file. Lines are told apart by their first byte: "%"
 // a title (it starts a menu), "*" a selection, "?" an explanation; every other line, empty lines
@@ -19,7 +19,7 @@ namespace zormel::rewrite {
 inline int MeasuredWidth(std::string_view selection_line) {
   // Pass 2 drops the leading blanks, so no text before the first "#" line is ever longer than
   // its menu's width.
-  return static_cast<int>(textfile::RemoveTrailingBlanks(selection_line).size()) - 1;
+  return static_cast<int>(dos::RemoveTrailingBlanks(selection_line).size()) - 1;
 }
 
 // Pass 1's look at one line: measures a selection for its menu and counts a title. False for a

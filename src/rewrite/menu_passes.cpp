@@ -5,25 +5,25 @@
 
 namespace zormel::rewrite {
 
-void OpenMenuFile(const std::string& file_name, MenuTable& menus, textfile::Channels& channels) {
-  channels.OpenForReading(file_name, kReadChannel, textfile::Reading::kMenuFile);
+void OpenMenuFile(const std::string& file_name, MenuTable& menus, files::Channels& channels) {
+  channels.OpenForReading(file_name, kReadChannel, files::Reading::kMenuFile);
   menus.Clear();
 }
 
-void MeasureMenus(MenuTable& menus, textfile::Channels& channels) {
-  textfile::TextReader& menu_file = channels.ReaderOf(kReadChannel);
+void MeasureMenus(MenuTable& menus, files::Channels& channels) {
+  files::TextReader& menu_file = channels.ReaderOf(kReadChannel);
   const pieces::PiecePlan plan = pieces::PlanFor(channels.StatusOf(kReadChannel));
   if (!pieces::MeasureMenusInPieces(menus, menu_file, plan)) MeasureLineByLine(menus, menu_file);
 }
 
-void MeasureLineByLine(MenuTable& menus, textfile::TextReader& menu_file) {
+void MeasureLineByLine(MenuTable& menus, files::TextReader& menu_file) {
   while (!menu_file.AtEndOfFile()) {
     if (!MeasureLine(menu_file.ReadTextLine(), menus)) return;
   }
 }
 
 WorkFilePass StartWorkFile(const std::string& file_name, const std::string& work_name,
-                           textfile::Channels& channels) {
+                           files::Channels& channels) {
   channels.CloseChannels({kReadChannel});
   channels.OpenForReading(file_name, kReadChannel);
   // The new text is never readable by more people than the old.
@@ -32,7 +32,7 @@ WorkFilePass StartWorkFile(const std::string& file_name, const std::string& work
           pieces::PlanFor(channels.StatusOf(kReadChannel))};
 }
 
-void CloseMenuFiles(textfile::Channels& channels) {
+void CloseMenuFiles(files::Channels& channels) {
   channels.CloseChannels({kReadChannel, kWriteChannel});
 }
 

@@ -4,32 +4,32 @@
 #include <string_view>
 #include <utility>
 
+#include "files/channels.hpp"
 #include "rewrite/format_line.hpp"
 #include "rewrite/menu_lines.hpp"
 #include "rewrite/menu_table.hpp"
 #include "rewrite/pieces/piece_plan.hpp"
 #include "rewrite/pieces/write_in_pieces.hpp"
-#include "rewrite/textfile/channels.hpp"
 
 // The two passes over a menu file (see menu_lines.hpp for what they make of each line). A large
 // file is worked on in pieces by helper threads, with the outcome of the line-by-line pass.
 namespace zormel::rewrite {
 
 // Opens the menu file for reading and clears the table. The errors of OpenForReading.
-void OpenMenuFile(const std::string& file_name, MenuTable& menus, textfile::Channels& channels);
+void OpenMenuFile(const std::string& file_name, MenuTable& menus, files::Channels& channels);
 
 // Pass 1: measures every selection for its menu and counts the titles, up to the end of the
 // file or the first line that begins with "#". The errors of reading a line.
-void MeasureMenus(MenuTable& menus, textfile::Channels& channels);
+void MeasureMenus(MenuTable& menus, files::Channels& channels);
 
 // Pass 1 in this thread, line by line.
-void MeasureLineByLine(MenuTable& menus, textfile::TextReader& menu_file);
+void MeasureLineByLine(MenuTable& menus, files::TextReader& menu_file);
 
 // Pass 2's files: the menu file read again from its start, the work file opened for writing;
 // and how the pass is shared out.
 struct WorkFilePass {
-  textfile::TextReader& menu_file;
-  textfile::TextWriter& work_file;
+  files::TextReader& menu_file;
+  files::TextWriter& work_file;
   pieces::PiecePlan plan;
 };
 
@@ -37,12 +37,12 @@ struct WorkFilePass {
 // name is removed first, never written into. The work file takes the menu file's permissions.
 // The errors of closing and opening.
 WorkFilePass StartWorkFile(const std::string& file_name, const std::string& work_name,
-                           textfile::Channels& channels);
+                           files::Channels& channels);
 
 // Pass 2 in this thread, line by line.
 template <typename CallRoutine>
-void WriteLineByLine(textfile::TextReader& menu_file, textfile::TextWriter& work_file,
-                     MenuTable& menus, CallRoutine&& call_routine) {
+void WriteLineByLine(files::TextReader& menu_file, files::TextWriter& work_file, MenuTable& menus,
+                     CallRoutine&& call_routine) {
   FormatCall call;
   while (!menu_file.AtEndOfFile()) {
     const std::string_view raw = menu_file.ReadTextLine();
@@ -62,7 +62,7 @@ void WriteLineByLine(textfile::TextReader& menu_file, textfile::TextWriter& work
 // under the caller's rules for routines. The errors of closing, opening, reading and writing.
 template <typename CallRoutine>
 void WriteWorkFile(const std::string& file_name, const std::string& work_name, MenuTable& menus,
-                   textfile::Channels& channels, CallRoutine&& call_routine) {
+                   files::Channels& channels, CallRoutine&& call_routine) {
   const WorkFilePass pass = StartWorkFile(file_name, work_name, channels);
   if (!pieces::WriteWorkFileInPieces(pass.menu_file, pass.work_file, menus,
                                      pieces::RoutineCaller(call_routine), pass.plan)) {
@@ -71,6 +71,6 @@ void WriteWorkFile(const std::string& file_name, const std::string& work_name, M
 }
 
 // Closes both files after pass 2, the work file first. The errors of writing it out (61).
-void CloseMenuFiles(textfile::Channels& channels);
+void CloseMenuFiles(files::Channels& channels);
 
 }  // namespace zormel::rewrite

@@ -5,7 +5,7 @@
 namespace zormel::rewrite {
 
 void ReplaceMenuFile(const std::string& file_name, const std::string& work_name,
-                     const std::string& backup_name, textfile::Channels& channels) {
+                     const std::string& backup_name, files::Channels& channels) {
   channels.OpenForReading(backup_name, kReadChannel);
   channels.CloseChannels({kReadChannel});
   // A text given back byte for byte is left as it stands, under its own inode and date: nothing
@@ -18,7 +18,7 @@ void ReplaceMenuFile(const std::string& file_name, const std::string& work_name,
 }
 
 void MakeFirstBackup(const std::string& file_name, const std::string& work_name,
-                     const std::string& backup_name, textfile::Channels& channels) {
+                     const std::string& backup_name, files::Channels& channels) {
   if (channels.LinkFile(file_name, backup_name)) {
     channels.MoveOver(work_name, file_name);
     return;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "rewrite/textfile/channels.hpp"
+#include "files/channels.hpp"
 
 namespace zormel::rewrite {
 
@@ -13,7 +13,7 @@ namespace zormel::rewrite {
 // probe's failure when there is no backup yet (53), and every other failure of the operations;
 // the caller then makes the first backup.
 void ReplaceMenuFile(const std::string& file_name, const std::string& work_name,
-                     const std::string& backup_name, textfile::Channels& channels);
+                     const std::string& backup_name, files::Channels& channels);
 
 // The first rewrite of a menu file: its untouched text becomes the backup, the work file takes
 // its name. The backup is a second name of the untouched text, made before the work file is
@@ -21,6 +21,6 @@ void ReplaceMenuFile(const std::string& file_name, const std::string& work_name,
 // the file system has no hard links, the menu file is renamed to the backup first. No rename
 // lands on an existing backup: 58 when its name is taken; the errors of the renames.
 void MakeFirstBackup(const std::string& file_name, const std::string& work_name,
-                     const std::string& backup_name, textfile::Channels& channels);
+                     const std::string& backup_name, files::Channels& channels);
 
 }  // namespace zormel::rewrite

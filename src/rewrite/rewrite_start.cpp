@@ -2,34 +2,34 @@
 
 #include <unistd.h>
 
+#include "dos/failure.hpp"
 #include "rewrite/channel_numbers.hpp"
-#include "rewrite/textfile/failure.hpp"
 
 namespace zormel::rewrite {
 namespace {
 
-using textfile::Conflict;
-using textfile::FileStamp;
+using dos::Conflict;
+using files::FileStamp;
 
-std::optional<FileStamp> StampAt(const std::string& name, textfile::Channels& channels) {
+std::optional<FileStamp> StampAt(const std::string& name, files::Channels& channels) {
   const auto status = channels.StatusAt(name);
   if (!status) return std::nullopt;
   return FileStamp::Of(*status);
 }
 
 [[noreturn]] void Refuse(Conflict conflict) {
-  throw textfile::Failure(textfile::ErrorNumber::kPermissionDenied, conflict);
+  throw dos::Failure(dos::ErrorNumber::kPermissionDenied, conflict);
 }
 
 }  // namespace
 
-RewriteStart NoteRewriteStart(const std::string& backup_name, textfile::Channels& channels) {
+RewriteStart NoteRewriteStart(const std::string& backup_name, files::Channels& channels) {
   const struct stat& menu_file = channels.StatusOf(kReadChannel);
   return {FileStamp::Of(menu_file), menu_file.st_uid, StampAt(backup_name, channels)};
 }
 
 void CheckNothingChanged(const RewriteStart& start, const std::string& file_name,
-                         const std::string& backup_name, textfile::Channels& channels) {
+                         const std::string& backup_name, files::Channels& channels) {
   if (StampAt(file_name, channels) != start.menu_file ||
       StampAt(backup_name, channels) != start.backup) {
     Refuse({Conflict::Kind::kChangedDuringRewrite});

@@ -5,22 +5,22 @@
 #include <optional>
 #include <string>
 
-#include "rewrite/textfile/channels.hpp"
-#include "rewrite/textfile/file_identity.hpp"
+#include "files/channels.hpp"
+#include "files/file_identity.hpp"
 
 namespace zormel::rewrite {
 
 // What stood under the menu file's and the backup's names when a rewrite opened the menu file,
 // so that the replace can make sure it puts the new text in the place of the very text it read.
 struct RewriteStart {
-  textfile::FileStamp menu_file;
+  files::FileStamp menu_file;
   uid_t menu_file_owner = 0;
-  std::optional<textfile::FileStamp> backup;
+  std::optional<files::FileStamp> backup;
 };
 
 // Right after OpenMenuFile, with the menu file open on the read channel. The errors of the
 // backup's name.
-RewriteStart NoteRewriteStart(const std::string& backup_name, textfile::Channels& channels);
+RewriteStart NoteRewriteStart(const std::string& backup_name, files::Channels& channels);
 
 // Error 70, nothing changed, when another program stands in the way of the replace:
 // - kChangedDuringRewrite: the menu file is no longer the text that was read (an editor saved,
@@ -30,6 +30,6 @@ RewriteStart NoteRewriteStart(const std::string& backup_name, textfile::Channels
 //   drop the only copy of the untouched one.
 // The errors of the names.
 void CheckNothingChanged(const RewriteStart& start, const std::string& file_name,
-                         const std::string& backup_name, textfile::Channels& channels);
+                         const std::string& backup_name, files::Channels& channels);
 
 }  // namespace zormel::rewrite

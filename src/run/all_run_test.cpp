@@ -276,8 +276,8 @@ TEST(OwnWorkList, ReplacesALeftoverAndFailsAsTheWorkListLeavingNoneBehind) {
     testing::RecordingTerminal& terminal = *owned;
     terminal.Type(kEnter);
     terminal.TypeText("a");
-    rewrite::textfile::DirectoryCalls directory_calls;
-    rewrite::textfile::Channels channels(directory_calls);
+    files::DirectoryCalls directory_calls;
+    files::Channels channels(directory_calls);
     std::ostringstream out, err;
     Program program({.channels = channels,
                      .standard_output = out,

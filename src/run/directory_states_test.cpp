@@ -21,9 +21,9 @@
 #include <tuple>
 #include <vector>
 
-#include "rewrite/textfile/channels.hpp"
-#include "rewrite/textfile/directory_calls.hpp"
-#include "rewrite/textfile/unique_fd.hpp"
+#include "files/channels.hpp"
+#include "files/directory_calls.hpp"
+#include "files/unique_fd.hpp"
 #include "run/program.hpp"
 #include "support/dialogue.hpp"
 #include "support/temp_dir.hpp"
@@ -189,7 +189,7 @@ void MakeState(const std::string& name, State state, const std::string& text,
 struct Snapshot {
   struct File {
     fs::path path;
-    rewrite::textfile::UniqueFd fd;
+    files::UniqueFd fd;
     std::string text;
   };
   std::map<std::pair<dev_t, ino_t>, File> files;
@@ -204,7 +204,7 @@ Snapshot SnapshotOf(const fs::path& root) {
     EXPECT_EQ(::lstat(found.path().c_str(), &status), 0);
     if (S_ISREG(status.st_mode)) {
       snapshot.files[{status.st_dev, status.st_ino}] = {
-          found.path(), rewrite::textfile::UniqueFd(::open(found.path().c_str(), O_RDONLY)),
+          found.path(), files::UniqueFd(::open(found.path().c_str(), O_RDONLY)),
           ReadText(found.path())};
     }
     if (S_ISLNK(status.st_mode)) snapshot.links[found.path()] = fs::read_symlink(found.path());
@@ -251,8 +251,8 @@ struct RunResult {
 };
 
 RunResult RunProgram(RunKind kind) {
-  rewrite::textfile::DirectoryCalls directory_calls;
-  rewrite::textfile::Channels channels(directory_calls);
+  files::DirectoryCalls directory_calls;
+  files::Channels channels(directory_calls);
   std::ostringstream out, err;
   auto owned = std::make_unique<testing::RecordingTerminal>();
   testing::RecordingTerminal& terminal = *owned;

@@ -5,14 +5,14 @@
 #include <string_view>
 #include <utility>
 
-#include "rewrite/textfile/file_extension.hpp"
-#include "rewrite/textfile/text_ops.hpp"
+#include "dos/file_extension.hpp"
+#include "dos/text_ops.hpp"
 #include "run/work_list.hpp"
 
 namespace zormel::run {
 namespace {
 
-using rewrite::textfile::UpperCase;
+using dos::UpperCase;
 
 constexpr std::size_t kStemWidth = 8;
 constexpr std::size_t kExtensionWidth = 3;
@@ -81,13 +81,13 @@ std::string DateAndTime(std::time_t when) {
 // column rule finds is the extension. The file-name line upper-cases it again.
 std::string ListedStem(std::string_view stem) {
   return std::string(stem).find("MDF") == std::string::npos ? std::string(stem)
-                                                            : rewrite::textfile::LowerCase(stem);
+                                                            : dos::LowerCase(stem);
 }
 
 // The entry's line: stem, a blank, extension, then size or <DIR> and the date. A long stem is
 // written whole, and the extension follows a blank after it.
 std::string EntryLine(const ListedEntry& entry, bool is_menu_file) {
-  const auto [stem, extension] = rewrite::textfile::SplitExtension(entry.name);
+  const auto [stem, extension] = dos::SplitExtension(entry.name);
   std::string line = is_menu_file ? PaddedTo(ListedStem(stem), kStemWidth) + " MDF"
                                   : PaddedTo(UpperCase(stem), kStemWidth) + " " +
                                         PaddedTo(UpperCase(extension), kExtensionWidth);
@@ -98,7 +98,7 @@ std::string EntryLine(const ListedEntry& entry, bool is_menu_file) {
 }
 
 bool IsMenuFile(const ListedEntry& entry) {
-  const auto [stem, extension] = rewrite::textfile::SplitExtension(entry.name);
+  const auto [stem, extension] = dos::SplitExtension(entry.name);
   return entry.is_regular && UpperCase(extension) == "MDF" && GivesItsOwnName(stem);
 }
 

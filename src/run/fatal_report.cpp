@@ -4,12 +4,12 @@
 
 namespace zormel::run {
 
-std::string FatalReportText(rewrite::textfile::ErrorNumber error_number, std::int32_t label) {
+std::string FatalReportText(dos::ErrorNumber error_number, std::int32_t label) {
   char address[10];
   std::snprintf(address, sizeof address, "%04X:%04X", static_cast<unsigned>(label) & 0xFFFFu,
                 static_cast<unsigned>(error_number) & 0xFFFFu);
   std::string text = "\r\n";
-  text += rewrite::textfile::ErrorText(error_number);
+  text += dos::ErrorText(error_number);
   text += " in line " + std::to_string(label) + " of module ZORMEL   at address ";
   text += address;
   text += "\r\n";

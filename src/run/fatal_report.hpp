@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "rewrite/textfile/error_number.hpp"
+#include "dos/error_number.hpp"
 
 namespace zormel::run {
 
@@ -11,6 +11,6 @@ namespace zormel::run {
 // CR LF, the error's text, " in line ", the label, " of module ZORMEL   at address ", the place
 // as four hexadecimal digits, ":" and four more, CR LF. The place is the step label and the
 // error number, which together name the failing operation.
-std::string FatalReportText(rewrite::textfile::ErrorNumber error_number, std::int32_t label);
+std::string FatalReportText(dos::ErrorNumber error_number, std::int32_t label);
 
 }  // namespace zormel::run

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "rewrite/textfile/channels.hpp"
+#include "files/channels.hpp"
 #include "run/program_state.hpp"
 #include "run/run_face.hpp"
 #include "run/step.hpp"
@@ -17,7 +17,7 @@ class FileChoice {
  public:
   // `comspec` is the command interpreter that writes the work list; without one the program
   // writes it itself.
-  FileChoice(ProgramState& state, rewrite::textfile::Channels& channels,
+  FileChoice(ProgramState& state, files::Channels& channels,
              const std::optional<std::string>& comspec);
 
   Step MainPrompt(RunFace& face);
@@ -28,7 +28,7 @@ class FileChoice {
 
  private:
   ProgramState& state_;
-  rewrite::textfile::Channels& channels_;
+  files::Channels& channels_;
   const std::optional<std::string>& comspec_;
 };
 

@@ -1,4 +1,4 @@
-#include "rewrite/textfile/text_ops.hpp"
+#include "dos/text_ops.hpp"
 #include "run/file_choice.hpp"
 
 namespace zormel::run {
@@ -22,7 +22,7 @@ Step FileChoice::FileNameLine(RunFace& face) {
   } else {
     face.WorkingOn(state_.FileName);
   }
-  state_.FileName = rewrite::textfile::RemoveBlanks(rewrite::textfile::UpperCase(state_.FileName));
+  state_.FileName = dos::RemoveBlanks(dos::UpperCase(state_.FileName));
   return Step::kDeriveNames;
 }
 

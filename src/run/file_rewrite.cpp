@@ -3,19 +3,18 @@
 #include <string>
 #include <string_view>
 
+#include "dos/failure.hpp"
 #include "rewrite/channel_numbers.hpp"
 #include "rewrite/file_names.hpp"
 #include "rewrite/menu_passes.hpp"
 #include "rewrite/replacement.hpp"
-#include "rewrite/textfile/failure.hpp"
 #include "run/routine_call.hpp"
 
 namespace zormel::run {
 
-using rewrite::textfile::Failure;
+using dos::Failure;
 
-FileRewrite::FileRewrite(ProgramState& state, rewrite::textfile::Channels& channels,
-                         const RunOptions& options)
+FileRewrite::FileRewrite(ProgramState& state, files::Channels& channels, const RunOptions& options)
     : state_(state), channels_(channels), options_(options) {}
 
 Step FileRewrite::DeriveNames() {
@@ -27,7 +26,7 @@ Step FileRewrite::DeriveNames() {
   } else if (!options_.stop_after_opening) {
     // From the first read of the menu file until its replace is durable, no other run of the
     // program works beside it.
-    channels_.LockDirectoryFor(state_.FileName, rewrite::textfile::Reading::kMenuFile);
+    channels_.LockDirectoryFor(state_.FileName, files::Reading::kMenuFile);
   }
   return Step::kOpenMenuFile;
 }

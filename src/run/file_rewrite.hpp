@@ -2,8 +2,8 @@
 
 #include <optional>
 
+#include "files/channels.hpp"
 #include "rewrite/format_line.hpp"
-#include "rewrite/textfile/channels.hpp"
 #include "run/program_state.hpp"
 #include "run/run_options.hpp"
 #include "run/step.hpp"
@@ -24,8 +24,7 @@ class FileRewrite {
     rewrite::LineMode mode;
   };
 
-  FileRewrite(ProgramState& state, rewrite::textfile::Channels& channels,
-              const RunOptions& options);
+  FileRewrite(ProgramState& state, files::Channels& channels, const RunOptions& options);
 
   Step DeriveNames();
   Step OpenMenuFile();
@@ -44,7 +43,7 @@ class FileRewrite {
 
  private:
   ProgramState& state_;
-  rewrite::textfile::Channels& channels_;
+  files::Channels& channels_;
   const RunOptions& options_;
   std::optional<FormattedLine> formatting_;
   int files_rewritten_ = 0;

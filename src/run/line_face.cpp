@@ -1,6 +1,6 @@
 #include "run/line_face.hpp"
 
-#include "rewrite/textfile/text_ops.hpp"
+#include "dos/text_ops.hpp"
 #include "run/plain_words.hpp"
 
 namespace zormel::run {
@@ -27,9 +27,8 @@ bool LineFace::NoMenuFiles() {
   return false;
 }
 
-void LineFace::GeneralReport(rewrite::textfile::ErrorNumber error_number, Step label,
-                             std::string plain_words) {
-  using rewrite::textfile::NumberForm;
+void LineFace::GeneralReport(dos::ErrorNumber error_number, Step label, std::string plain_words) {
+  using dos::NumberForm;
   standard_error_ << "Error " << NumberForm(static_cast<int>(error_number)) << " Occurred @ Line "
                   << NumberForm(LabelOf(label)) << '\n';
   SayInPlainWords(standard_error_, plain_words);

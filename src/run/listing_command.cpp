@@ -16,15 +16,15 @@
 #include <optional>
 #include <string_view>
 
-#include "rewrite/textfile/failure.hpp"
-#include "rewrite/textfile/retry_on_interrupt.hpp"
-#include "rewrite/textfile/unique_fd.hpp"
+#include "dos/failure.hpp"
+#include "dos/retry_on_interrupt.hpp"
+#include "files/unique_fd.hpp"
 
 namespace zormel::run {
 namespace {
 
-using rewrite::textfile::ErrorNumber;
-using rewrite::textfile::Failure;
+using dos::ErrorNumber;
+using dos::Failure;
 
 constexpr std::string_view kListingCommand = "DIR *.* > PELTOX.WRK";
 // Where a name is looked for when PATH is not set, as execvp does.
@@ -190,8 +190,7 @@ class RunningInterpreter {
     if (const int error = SpawnInterpreter(start, interpreter, pid_); error != 0) {
       throw Failure(error == ENOMEM || error == EAGAIN ? ErrorNumber::kOutOfMemory
                                                        : ErrorNumber::kIllegalFunctionCall,
-                    rewrite::textfile::SystemRefusal{
-                        error, rewrite::textfile::FileOperation::kOpenForReading});
+                    dos::SystemRefusal{error, dos::FileOperation::kOpenForReading});
     }
     signals_.emplace(pid_);
   }
@@ -205,7 +204,7 @@ class RunningInterpreter {
     }
     // Only now: until the reap the group's number stays the interpreter's, so no kill of it can
     // reach another process.
-    rewrite::textfile::RetryOnInterrupt([&] { return waitpid(pid_, nullptr, 0); });
+    dos::RetryOnInterrupt([&] { return waitpid(pid_, nullptr, 0); });
   }
   RunningInterpreter(const RunningInterpreter&) = delete;
   RunningInterpreter& operator=(const RunningInterpreter&) = delete;
@@ -215,7 +214,7 @@ class RunningInterpreter {
     // round lasts its full time.
     // (glibc 2.36's <sys/pidfd.h> declares pidfd_open without C linkage, so the call is made
     // directly.)
-    const rewrite::textfile::UniqueFd ending(static_cast<int>(syscall(SYS_pidfd_open, pid_, 0)));
+    const files::UniqueFd ending(static_cast<int>(syscall(SYS_pidfd_open, pid_, 0)));
     while (!HasEnded()) {
       while_waiting();
       pollfd watched{ending.get(), POLLIN, 0};

@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "rewrite/textfile/failure.hpp"
+#include "dos/failure.hpp"
 #include "screen/console.hpp"
 #include "support/case_name.hpp"
 #include "support/scoped_environment.hpp"
@@ -23,8 +23,8 @@
 namespace zormel::run {
 namespace {
 
-using rewrite::textfile::ErrorNumber;
-using rewrite::textfile::Failure;
+using dos::ErrorNumber;
+using dos::Failure;
 
 using Clock = std::chrono::steady_clock;
 // Long enough for a loaded machine; nothing waits for it unless a test fails.

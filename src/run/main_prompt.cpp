@@ -2,7 +2,7 @@
 #include <optional>
 #include <string>
 
-#include "rewrite/textfile/text_ops.hpp"
+#include "dos/text_ops.hpp"
 #include "run/file_choice.hpp"
 #include "run/listing_command.hpp"
 #include "run/work_list.hpp"
@@ -29,9 +29,9 @@ Step FileChoice::MainPrompt(RunFace& face) {
   state_.RunMode = "";
   const std::optional<std::string> key = face.AskForRunMode();
   if (!key) return Step::kMainPrompt;
-  state_.RunMode = rewrite::textfile::UpperCase(*key);
+  state_.RunMode = dos::UpperCase(*key);
   // A refused key just asks again: no beep, no message.
-  if (rewrite::textfile::Find(1, "SEA", state_.RunMode) == 0) return Step::kMainPrompt;
+  if (dos::Find(1, "SEA", state_.RunMode) == 0) return Step::kMainPrompt;
   if (state_.RunMode == "E") return Step::kMoreNames;
   if (state_.RunMode == "S") return Step::kFileName;
   // The program's own listing is written by step 60, whose failures they are.

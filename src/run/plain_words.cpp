@@ -10,9 +10,9 @@
 #include <ostream>
 #include <string>
 
+#include "dos/dos_name_characters.hpp"
 #include "rewrite/channel_numbers.hpp"
 #include "rewrite/format_line.hpp"
-#include "rewrite/textfile/dos_name_characters.hpp"
 #include "run/line_problems.hpp"
 #include "run/program.hpp"
 #include "run/work_list.hpp"
@@ -20,10 +20,10 @@
 namespace zormel::run {
 namespace {
 
-using rewrite::textfile::Conflict;
-using rewrite::textfile::ErrorNumber;
-using rewrite::textfile::Failure;
-using rewrite::textfile::FileOperation;
+using dos::Conflict;
+using dos::ErrorNumber;
+using dos::Failure;
+using dos::FileOperation;
 
 constexpr std::string_view kLongestText = "32,767 characters";
 
@@ -46,7 +46,7 @@ std::string RuleBroken(ErrorNumber error_number) {
       return "the disk is full";
     case ErrorNumber::kBadFileName:
       return "a DOS file name may not hold wildcards (* ?), control characters or any of " +
-             std::string(rewrite::textfile::kForbiddenNameCharacters);
+             std::string(dos::kForbiddenNameCharacters);
     case ErrorNumber::kTooManyFiles:
       return "no room for another file";
     case ErrorNumber::kPathFileAccessError:
@@ -74,8 +74,7 @@ std::string UserName(long long uid) {
 std::string ConflictWords(const Conflict& conflict, const std::string& backup_name) {
   switch (conflict.kind) {
     case Conflict::Kind::kDirectoryLocked: {
-      const auto seconds =
-          std::chrono::duration_cast<std::chrono::seconds>(rewrite::textfile::kLockPatience);
+      const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(files::kLockPatience);
       return "another zormel" +
              (conflict.who > 0 ? " (process " + std::to_string(conflict.who) + ")" : "") +
              " is working in this directory; gave up after " + std::to_string(seconds.count()) +

@@ -8,9 +8,9 @@
 #include <string>
 #include <utility>
 
+#include "dos/failure.hpp"
+#include "dos/text_ops.hpp"
 #include "rewrite/file_names.hpp"
-#include "rewrite/textfile/failure.hpp"
-#include "rewrite/textfile/text_ops.hpp"
 #include "run/help_text.hpp"
 #include "run/line_face.hpp"
 #include "run/routine_call.hpp"
@@ -19,9 +19,9 @@
 
 namespace zormel::run {
 
-using rewrite::textfile::ErrorNumber;
-using rewrite::textfile::Failure;
-using Directories = rewrite::textfile::NameResolver::Directories;
+using dos::ErrorNumber;
+using dos::Failure;
+using Directories = files::NameResolver::Directories;
 
 Program::Program(Services services, RunOptions options)
     : services_(std::move(services)),
@@ -105,10 +105,10 @@ Step Program::Perform(Step step) {
 Step Program::StartUp() {
   std::string tail;
   for (std::size_t i = 0; i < arguments_.size(); ++i) {
-    tail = rewrite::textfile::Join(tail, i == 0 ? "" : " ");
-    tail = rewrite::textfile::Join(tail, arguments_[i]);
+    tail = dos::Join(tail, i == 0 ? "" : " ");
+    tail = dos::Join(tail, arguments_[i]);
   }
-  state_.CommandTail = rewrite::textfile::RemoveBlanks(rewrite::textfile::UpperCase(tail));
+  state_.CommandTail = dos::RemoveBlanks(dos::UpperCase(tail));
   for (int i = 1; i <= ProgramState::kHelpLines; ++i) {
     state_.HelpText[static_cast<std::size_t>(i)] = kHelpLines[static_cast<std::size_t>(i - 1)];
   }
@@ -138,7 +138,7 @@ Step Program::StartUp() {
 std::string Program::CommandLineFileName(std::string_view tail) {
   auto& channels = services_.channels;
   channels.TakeDirectories(Directories::kAsSpelt);
-  const std::string name(rewrite::textfile::RemoveBlanks(tail));
+  const std::string name(dos::RemoveBlanks(tail));
   if (auto spelt = channels.LinuxSpelling(name)) return std::move(*spelt);
   return rewrite::DosFileName(name);
 }

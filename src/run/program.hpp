@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "dos/error_number.hpp"
+#include "dos/failure.hpp"
+#include "files/channels.hpp"
 #include "rewrite/format_line.hpp"
-#include "rewrite/textfile/channels.hpp"
-#include "rewrite/textfile/error_number.hpp"
-#include "rewrite/textfile/failure.hpp"
 #include "run/file_choice.hpp"
 #include "run/file_rewrite.hpp"
 #include "run/program_state.hpp"
@@ -28,7 +28,7 @@ inline constexpr int kExitBreak = 130;
 
 // What the program works with, handed in so that a test can run it in a temporary directory.
 struct Services {
-  rewrite::textfile::Channels& channels;
+  files::Channels& channels;
   std::ostream& standard_output;
   std::ostream& standard_error;
   // Waits for one key at the console, unechoed, after the fatal report. Empty when standard
@@ -72,19 +72,19 @@ class Program {
 
   // The trap: what a failure in `label` leads to. A failure inside the trap ends the program
   // with the fatal report.
-  Step Trap(const rewrite::textfile::Failure& failure, Step label);
-  Step MenuFileNotFound(const rewrite::textfile::Failure& failure);
-  Step GeneralReport(const rewrite::textfile::Failure& failure, Step label);
+  Step Trap(const dos::Failure& failure, Step label);
+  Step MenuFileNotFound(const dos::Failure& failure);
+  Step GeneralReport(const dos::Failure& failure, Step label);
   // After the report of a file that failed, an All run without the dialogue gives that file up
   // and goes on with the next name.
   Step PassOverFailedFile(Step label);
-  void FatalReport(const rewrite::textfile::Failure& failure, Step label);
+  void FatalReport(const dos::Failure& failure, Step label);
 
   // What a report of the failure in `label` says in plain words: the file, the menu file's line
   // where it concerns one, the reason.
-  std::string PlainWords(const rewrite::textfile::Failure& failure, Step label) const;
+  std::string PlainWords(const dos::Failure& failure, Step label) const;
   // Why the first-time branch could not put the work file in the menu file's place.
-  std::string FirstBackupCause(const rewrite::textfile::Failure& failure) const;
+  std::string FirstBackupCause(const dos::Failure& failure) const;
 
   // The ends of the program that the runtime carries out itself.
   void EndOnBreak();
@@ -100,7 +100,7 @@ class Program {
   FileChoice choice_;
   FileRewrite rewrite_;
   // The failure of step 150 that sent the run to the first-time branch.
-  std::optional<rewrite::textfile::Failure> replace_failure_;
+  std::optional<dos::Failure> replace_failure_;
   bool finished_ = false;
   int exit_code_ = kExitNormal;
   // For the last line of an All run without the dialogue.

@@ -71,8 +71,8 @@ class NoTerminalTest : public ::testing::TestWithParam<NoTerminalCase> {};
 TEST_P(NoTerminalTest, InteractiveRunWithoutATerminalSaysSoOnStandardError) {
   testing::TempDir dir;
   dir.Write("MENU.MDF", testing::kSmallMenu);
-  rewrite::textfile::DirectoryCalls directory_calls;
-  rewrite::textfile::Channels channels(directory_calls);
+  files::DirectoryCalls directory_calls;
+  files::Channels channels(directory_calls);
   std::ostringstream standard_output;
   std::ostringstream standard_error;
   Program program({

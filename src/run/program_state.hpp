@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
+#include "files/file_identity_set.hpp"
 #include "rewrite/menu_table.hpp"
 #include "rewrite/rewrite_start.hpp"
-#include "rewrite/textfile/file_identity_set.hpp"
 #include "run/name_stack.hpp"
 
 namespace zormel::run {
@@ -29,7 +29,7 @@ struct ProgramState {
   NameStack NamesAside;
   // The files an All run has read as menu files or written as their new text: several names may
   // lead to one file (links, hard links), and none is rewritten twice.
-  rewrite::textfile::FileIdentitySet files_rewritten;
+  files::FileIdentitySet files_rewritten;
   // What stood under the names of the file being rewritten when its menu file was opened.
   std::optional<rewrite::RewriteStart> rewrite_start;
   // Entries 1 to kHelpLines are used.

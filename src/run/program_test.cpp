@@ -14,17 +14,17 @@
 #include <utility>
 #include <vector>
 
-#include "rewrite/textfile/text_writer.hpp"
-#include "rewrite/textfile/unique_fd.hpp"
+#include "files/text_writer.hpp"
+#include "files/unique_fd.hpp"
 #include "support/file_size_limit.hpp"
 #include "support/temp_dir.hpp"
 
 namespace zormel::run {
 namespace {
 
-using rewrite::textfile::DirectoryCalls;
-using rewrite::textfile::DirectoryEntry;
-using rewrite::textfile::UniqueFd;
+using files::DirectoryCalls;
+using files::DirectoryEntry;
+using files::UniqueFd;
 
 struct Outcome {
   int exit_code = -1;
@@ -82,7 +82,7 @@ class CommandLineRun : public ::testing::Test {
  protected:
   Outcome Run(const std::vector<std::string_view>& arguments, DirectoryCalls* calls = nullptr) {
     DirectoryCalls real_calls;
-    rewrite::textfile::Channels channels(calls ? *calls : real_calls);
+    files::Channels channels(calls ? *calls : real_calls);
     std::ostringstream out, err;
     Program program({.channels = channels, .standard_output = out, .standard_error = err});
     const int exit_code = program.Run(arguments);
@@ -285,7 +285,7 @@ TEST_F(CommandLineRun, FailuresWhileRewritingLeaveTheMenuFileAndMakeNoBackup) {
 TEST_F(CommandLineRun, AFullDiskIsReportedWithTheStepThatWasWriting) {
   // The work file goes out in buffers; the disk is found full when one is written: while a line
   // is copied (130), while a formatted line is written (32767), or when the file is closed (140).
-  const std::size_t lines = rewrite::textfile::kWriteBufferSize / 50 + 10;
+  const std::size_t lines = files::kWriteBufferSize / 50 + 10;
   std::string copied, titles;
   for (std::size_t i = 0; i < lines; ++i) {
     copied += std::string(48, 'c') + "\r\n";
@@ -540,7 +540,7 @@ TEST_F(CommandLineRun, TheFatalReportWaitsForAKeyOnlyAtAnAttendedConsole) {
   dir_.Write("MENU.MDF", "plain\r\n");
   std::filesystem::create_directory("MENU.###");
   DirectoryCalls calls;
-  rewrite::textfile::Channels channels(calls);
+  files::Channels channels(calls);
   std::ostringstream out, err;
   int waits = 0;
   Program program({.channels = channels,

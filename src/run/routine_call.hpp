@@ -3,25 +3,25 @@
 #include <new>
 #include <utility>
 
-#include "rewrite/textfile/error_number.hpp"
-#include "rewrite/textfile/failure.hpp"
+#include "dos/error_number.hpp"
+#include "dos/failure.hpp"
 
 namespace zormel::run {
 
 // A failure inside one of the routines (FormatMenuLine and the screen routines). The routines
 // were compiled apart from the program, so a report names the end step for their failures,
 // whatever step called them.
-class RoutineFailure : public rewrite::textfile::Failure {
+class RoutineFailure : public dos::Failure {
  public:
-  explicit RoutineFailure(const rewrite::textfile::Failure& failure) noexcept : Failure(failure) {}
+  explicit RoutineFailure(const dos::Failure& failure) noexcept : Failure(failure) {}
 };
 
 // Runs one of the routines: its failures come out as RoutineFailure, running out of memory
 // included. Ctrl+Break passes as it is.
 template <typename Routine>
 void CallRoutine(Routine&& routine) {
-  using rewrite::textfile::ErrorNumber;
-  using rewrite::textfile::Failure;
+  using dos::ErrorNumber;
+  using dos::Failure;
   try {
     std::forward<Routine>(routine)();
   } catch (const Failure& failure) {

@@ -12,10 +12,10 @@
 namespace zormel::run {
 namespace {
 
-using rewrite::textfile::ErrorNumber;
-using rewrite::textfile::Failure;
-using rewrite::textfile::FileOperation;
-using rewrite::textfile::SystemRefusal;
+using dos::ErrorNumber;
+using dos::Failure;
+using dos::FileOperation;
+using dos::SystemRefusal;
 
 struct RoutineCase {
   const char* name;

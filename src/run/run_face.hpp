@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "rewrite/textfile/error_number.hpp"
+#include "dos/error_number.hpp"
 #include "run/step.hpp"
 
 namespace zormel::run {
@@ -43,7 +43,7 @@ class RunFace {
   // when the run ends here.
   virtual bool NoMenuFiles() = 0;
   // The DOS line of the general report for a failure in `label`, then the plain words.
-  virtual void GeneralReport(rewrite::textfile::ErrorNumber error_number, Step label,
+  virtual void GeneralReport(dos::ErrorNumber error_number, Step label,
                              std::string plain_words) = 0;
 
   // The run is over: the screen's colours go back to the runtime's.

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "rewrite/textfile/text_ops.hpp"
+#include "dos/text_ops.hpp"
 #include "run/boxes.hpp"
 #include "run/colours.hpp"
 #include "run/plain_words.hpp"
@@ -64,8 +64,7 @@ bool ScreenFace::NoMenuFiles() {
   return true;
 }
 
-void ScreenFace::GeneralReport(rewrite::textfile::ErrorNumber error_number, Step label,
-                               std::string plain_words) {
+void ScreenFace::GeneralReport(dos::ErrorNumber error_number, Step label, std::string plain_words) {
   console_.SetColours(kRuntimeForeground, kRuntimeBackground);
   console_.ClearScreen();
   console_.WriteLine("");

@@ -35,8 +35,7 @@ class ScreenFace : public RunFace {
   bool BreakPressed() override;
   bool MenuFileNotFound(std::string_view file_name, const std::string& plain_words) override;
   bool NoMenuFiles() override;
-  void GeneralReport(rewrite::textfile::ErrorNumber error_number, Step label,
-                     std::string plain_words) override;
+  void GeneralReport(dos::ErrorNumber error_number, Step label, std::string plain_words) override;
   void End() override;
   void GiveBack() override;
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "rewrite/textfile/text_ops.hpp"
+#include "dos/text_ops.hpp"
 #include "run/boxes.hpp"
 #include "run/colours.hpp"
 #include "run/routine_call.hpp"
@@ -48,7 +48,7 @@ NameAnswer ScreenFace::AskForFileName(std::string& file_name) {
   });
   console_.MoveCursor(kFileNameLine.row, kFieldColumn - 1);
   console_.SetColours(kFieldArrowColour);
-  console_.WriteText(rewrite::textfile::CharacterOf(kArrow));
+  console_.WriteText(dos::CharacterOf(kArrow));
   console_.SetColours(kNameColour);
   int result_code = 0;
   CallRoutine([&] {
@@ -79,7 +79,7 @@ void ScreenFace::WorkingOn(std::string_view file_name) {
   const std::string shown = ShownName(file_name);
   console_.WriteText(shown);
   // Covers the end of a longer name shown before, up to the frame.
-  console_.WriteText(rewrite::textfile::Blanks(static_cast<int>(kNameRoom - shown.size())));
+  console_.WriteText(dos::Blanks(static_cast<int>(kNameRoom - shown.size())));
   console_.SetColours(kLineColour);
 }
 

@@ -1,6 +1,6 @@
 #include <string>
 
-#include "rewrite/textfile/text_ops.hpp"
+#include "dos/text_ops.hpp"
 #include "run/boxes.hpp"
 #include "run/colours.hpp"
 #include "run/routine_call.hpp"
@@ -10,8 +10,8 @@
 namespace zormel::run {
 namespace {
 
-using rewrite::textfile::CharacterOf;
-using rewrite::textfile::RepeatedCharacter;
+using dos::CharacterOf;
+using dos::RepeatedCharacter;
 
 constexpr CellPosition kVersionLabel{24, 20};
 constexpr int kLeftTee = 181;   // ╡

@@ -1,10 +1,10 @@
 #include <new>
 #include <optional>
 
+#include "dos/failure.hpp"
+#include "dos/text_ops.hpp"
 #include "rewrite/channel_numbers.hpp"
 #include "rewrite/replacement.hpp"
-#include "rewrite/textfile/failure.hpp"
-#include "rewrite/textfile/text_ops.hpp"
 #include "run/fatal_report.hpp"
 #include "run/plain_words.hpp"
 #include "run/program.hpp"
@@ -12,8 +12,8 @@
 
 namespace zormel::run {
 
-using rewrite::textfile::ErrorNumber;
-using rewrite::textfile::Failure;
+using dos::ErrorNumber;
+using dos::Failure;
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "rewrite/textfile/channels.hpp"
-#include "rewrite/textfile/directory_calls.hpp"
+#include "files/channels.hpp"
+#include "files/directory_calls.hpp"
 #include "run/program.hpp"
 #include "support/case_name.hpp"
 #include "support/dialogue.hpp"
@@ -54,8 +54,8 @@ struct Outcome {
 };
 
 Outcome RunCommandLine() {
-  rewrite::textfile::DirectoryCalls directory_calls;
-  rewrite::textfile::Channels channels(directory_calls);
+  files::DirectoryCalls directory_calls;
+  files::Channels channels(directory_calls);
   std::ostringstream out, err;
   Program program({.channels = channels, .standard_output = out, .standard_error = err});
   // The DOS name of the upper-case spelling.
@@ -64,8 +64,8 @@ Outcome RunCommandLine() {
 }
 
 Outcome RunAll() {
-  rewrite::textfile::DirectoryCalls directory_calls;
-  rewrite::textfile::Channels channels(directory_calls);
+  files::DirectoryCalls directory_calls;
+  files::Channels channels(directory_calls);
   std::ostringstream out, err;
   auto terminal = std::make_unique<testing::RecordingTerminal>();
   terminal->Type(testing::kEnter);

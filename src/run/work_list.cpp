@@ -2,8 +2,8 @@
 
 #include <utility>
 
+#include "dos/text_ops.hpp"
 #include "rewrite/channel_numbers.hpp"
-#include "rewrite/textfile/text_ops.hpp"
 #include "run/file_choice.hpp"
 #include "run/file_list.hpp"
 #include "run/write_work_list.hpp"
@@ -11,9 +11,9 @@
 namespace zormel::run {
 namespace {
 
-using rewrite::textfile::Find;
-using rewrite::textfile::LeftPart;
-using rewrite::textfile::RemoveBlanks;
+using dos::Find;
+using dos::LeftPart;
+using dos::RemoveBlanks;
 
 constexpr int kFirstExtensionColumn = 10;
 
@@ -25,7 +25,7 @@ std::optional<std::string> ListedMenuName(std::string_view line) {
   return std::string(RemoveBlanks(LeftPart(line, t - 1)));
 }
 
-FileChoice::FileChoice(ProgramState& state, rewrite::textfile::Channels& channels,
+FileChoice::FileChoice(ProgramState& state, files::Channels& channels,
                        const std::optional<std::string>& comspec)
     : state_(state), channels_(channels), comspec_(comspec) {}
 

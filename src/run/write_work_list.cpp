@@ -11,25 +11,25 @@
 #include <utility>
 #include <vector>
 
+#include "dos/failure.hpp"
+#include "dos/text_ops.hpp"
+#include "files/directory_handles.hpp"
+#include "files/dos_directory.hpp"
 #include "rewrite/channel_numbers.hpp"
-#include "rewrite/textfile/directory_handles.hpp"
-#include "rewrite/textfile/dos_directory.hpp"
-#include "rewrite/textfile/failure.hpp"
-#include "rewrite/textfile/text_ops.hpp"
 #include "run/dos_listing_format.hpp"
 #include "run/work_list.hpp"
 
 namespace zormel::run {
 namespace {
 
-using rewrite::textfile::Failure;
+using dos::Failure;
 
 // Every entry of the current directory that can be looked at. One that vanished or cannot be
 // (a broken link) is no file to list, but it still was a twin of the names that differ from it
 // only in case: the DOS name that reaches it must not lead to its twin.
 std::vector<ListedEntry> EntriesOfCurrentDirectory() {
-  rewrite::textfile::DirectoryHandles handles;
-  rewrite::textfile::DosDirectory current(handles, "");
+  files::DirectoryHandles handles;
+  files::DosDirectory current(handles, "");
   std::vector<ListedEntry> entries;
   for (auto& entry : current.Scan()) {
     struct stat status {};
@@ -49,7 +49,7 @@ std::uintmax_t FreeBytes() {
 
 // A work list cut short could name files that are not there, or leave some out: it goes. After a
 // failed write the file is closed already.
-void DiscardWorkList(rewrite::textfile::Channels& channels) noexcept {
+void DiscardWorkList(files::Channels& channels) noexcept {
   try {
     channels.CloseChannels({rewrite::kWriteChannel});
   } catch (const Failure&) {
@@ -64,11 +64,11 @@ void DiscardWorkList(rewrite::textfile::Channels& channels) noexcept {
 
 }  // namespace
 
-void WriteWorkList(rewrite::textfile::Channels& channels) {
+void WriteWorkList(files::Channels& channels) {
   std::vector<ListedEntry> entries = EntriesOfCurrentDirectory();
   // The interpreter makes the work list before DIR runs, so DOS lists it, still empty.
   std::erase_if(entries, [](const ListedEntry& entry) {
-    return rewrite::textfile::UpperCase(entry.name) == kWorkListName;
+    return dos::UpperCase(entry.name) == kWorkListName;
   });
   entries.push_back(
       ListedEntry{std::string(kWorkListName), false, true, 0, std::time(nullptr), true});

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rewrite/textfile/channels.hpp"
+#include "files/channels.hpp"
 
 namespace zormel::run {
 
@@ -9,6 +9,6 @@ namespace zormel::run {
 // its entries with size 0, as the interpreter makes it before DIR runs. A work list left from an
 // earlier run is replaced. The errors of reading the directory (see DosDirectory::Scan) and of
 // writing the work list on the write channel; after a failure no work list is left.
-void WriteWorkList(rewrite::textfile::Channels& channels);
+void WriteWorkList(files::Channels& channels);
 
 }  // namespace zormel::run

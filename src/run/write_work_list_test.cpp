@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "rewrite/textfile/directory_calls.hpp"
+#include "files/directory_calls.hpp"
 #include "run/work_list.hpp"
 #include "support/temp_dir.hpp"
 
@@ -43,8 +43,8 @@ class OwnListingTest : public ::testing::Test {
   }
 
   testing::TempDir dir_;
-  rewrite::textfile::DirectoryCalls directory_calls_;
-  rewrite::textfile::Channels channels_{directory_calls_};
+  files::DirectoryCalls directory_calls_;
+  files::Channels channels_{directory_calls_};
 };
 
 TEST_F(OwnListingTest, ListsTheDirectoryInTheShapeOfADosListing) {

@@ -4,14 +4,14 @@
 #include <chrono>
 #include <string>
 
-#include "rewrite/textfile/failure.hpp"
-#include "rewrite/textfile/text_ops.hpp"
+#include "dos/failure.hpp"
+#include "dos/text_ops.hpp"
 
 namespace zormel::screen {
 namespace {
 
-using rewrite::textfile::ErrorNumber;
-using rewrite::textfile::Failure;
+using dos::ErrorNumber;
+using dos::Failure;
 
 // Rows 1 to 24 scroll; row 25 lies below them and is reached only by MoveCursor.
 constexpr int kViewportRows = 24;
@@ -97,7 +97,7 @@ void Console::WriteLine(std::string_view text) {
 }
 
 void Console::WriteNumber(std::int32_t n, bool end_line) {
-  const std::string text = rewrite::textfile::NumberForm(n);
+  const std::string text = dos::NumberForm(n);
   if (end_line) {
     WriteLine(text);
   } else {

@@ -3,14 +3,14 @@
 #include <array>
 #include <cstddef>
 
-#include "rewrite/textfile/text_ops.hpp"
+#include "dos/text_ops.hpp"
 
 namespace zormel::screen {
 namespace {
 
-using rewrite::textfile::CharacterOf;
-using rewrite::textfile::CodeOf;
-using rewrite::textfile::MiddlePart;
+using dos::CharacterOf;
+using dos::CodeOf;
+using dos::MiddlePart;
 
 // The text is kept shifted, each character by twice its position, so that it does not stand
 // readable in the binary.

@@ -4,15 +4,15 @@
 #include <string>
 #include <string_view>
 
-#include "rewrite/textfile/text_ops.hpp"
+#include "dos/text_ops.hpp"
 
 namespace zormel::screen {
 namespace {
 
-using rewrite::textfile::CharacterOf;
-using rewrite::textfile::MiddlePart;
-using rewrite::textfile::RepeatedCharacter;
-using rewrite::textfile::ValueOf;
+using dos::CharacterOf;
+using dos::MiddlePart;
+using dos::RepeatedCharacter;
+using dos::ValueOf;
 
 // The frame of each style as six three-digit character codes, in the order of FramePart.
 constexpr std::array<std::string_view, 3> kFrameStrings = {

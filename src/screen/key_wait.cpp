@@ -7,7 +7,7 @@
 #include <system_error>
 #include <thread>
 
-#include "rewrite/textfile/retry_on_interrupt.hpp"
+#include "dos/retry_on_interrupt.hpp"
 #include "screen/terminal_guard.hpp"
 
 namespace zormel::screen {
@@ -23,7 +23,7 @@ void WaitForOneKey(int fd) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ::tcflush(fd, TCIFLUSH);
     char key;
-    rewrite::textfile::RetryOnInterrupt([&] { return ::read(fd, &key, 1); });
+    dos::RetryOnInterrupt([&] { return ::read(fd, &key, 1); });
   } catch (const std::system_error&) {
     // Not a terminal: there is no key to wait for.
   }

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "rewrite/textfile/retry_on_interrupt.hpp"
+#include "dos/retry_on_interrupt.hpp"
 #include "screen/too_small_message.hpp"
 
 namespace zormel::screen {
@@ -167,7 +167,7 @@ void PosixTerminal::LeaveCursorAt(int row, int last_row) {
 
 void PosixTerminal::Write(std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t written = rewrite::textfile::RetryOnInterrupt([&] {
+    const ssize_t written = dos::RetryOnInterrupt([&] {
       // cppcheck-suppress invalidLifetime ; it takes Draw's local string for this parameter
       return write(output_fd_, bytes.data(), bytes.size());
     });

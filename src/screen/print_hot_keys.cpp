@@ -2,14 +2,14 @@
 
 #include <string>
 
-#include "rewrite/textfile/text_ops.hpp"
+#include "dos/text_ops.hpp"
 
 namespace zormel::screen {
 
-using rewrite::textfile::Find;
-using rewrite::textfile::kMaxTextLength;
-using rewrite::textfile::LeftPart;
-using rewrite::textfile::MiddlePart;
+using dos::Find;
+using dos::kMaxTextLength;
+using dos::LeftPart;
+using dos::MiddlePart;
 
 void PrintHotKeys(Console& console, int hot_key_colour, std::string_view text, int text_colour,
                   std::string_view option) {

@@ -3,12 +3,12 @@
 #include <deque>
 #include <utility>
 
-#include "rewrite/textfile/text_ops.hpp"
+#include "dos/text_ops.hpp"
 
 namespace zormel::screen {
 namespace {
 
-using rewrite::textfile::CharacterOf;
+using dos::CharacterOf;
 
 constexpr char kBackspace = 8;
 constexpr char kTab = 9;

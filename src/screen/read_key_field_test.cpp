@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "rewrite/textfile/failure.hpp"
+#include "dos/failure.hpp"
 #include "screen/scripted_terminal.hpp"
 #include "support/case_name.hpp"
 #include "support/next_text_attribute.hpp"
@@ -14,8 +14,8 @@
 namespace zormel::screen {
 namespace {
 
-using rewrite::textfile::ErrorNumber;
-using rewrite::textfile::Failure;
+using dos::ErrorNumber;
+using dos::Failure;
 using testing::AttributeOfNextText;
 using testing::ScanCode;
 

@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "rewrite/textfile/retry_on_interrupt.hpp"
+#include "dos/retry_on_interrupt.hpp"
 
 namespace zormel::screen {
 namespace {
@@ -48,8 +48,7 @@ volatile std::sig_atomic_t g_times_taken_again = 0;
 // Async-signal-safe.
 void WriteFully(int fd, const char* bytes, std::size_t size) {
   while (size > 0) {
-    const ssize_t written =
-        rewrite::textfile::RetryOnInterrupt([&] { return write(fd, bytes, size); });
+    const ssize_t written = dos::RetryOnInterrupt([&] { return write(fd, bytes, size); });
     if (written <= 0) return;
     bytes += written;
     size -= static_cast<std::size_t>(written);

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "rewrite/textfile/channels.hpp"
-#include "rewrite/textfile/directory_calls.hpp"
+#include "files/channels.hpp"
+#include "files/directory_calls.hpp"
 #include "run/program.hpp"
 #include "screen/scripted_terminal.hpp"
 #include "support/temp_dir.hpp"
@@ -99,8 +99,8 @@ class DialogueTest : public ::testing::Test {
   const screen::CellScreen& last_frame() const { return terminal_.last_frame(); }
 
   TempDir dir_;
-  rewrite::textfile::DirectoryCalls directory_calls_;
-  rewrite::textfile::Channels channels_{directory_calls_};
+  files::DirectoryCalls directory_calls_;
+  files::Channels channels_{directory_calls_};
   std::ostringstream standard_output_;
   std::ostringstream standard_error_;
   std::function<void()> wait_for_any_key_;

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <utility>
 
-#include "rewrite/textfile/short_copy.hpp"
-#include "rewrite/textfile/text_writer.hpp"
+#include "files/short_copy.hpp"
+#include "files/text_writer.hpp"
 
 namespace zormel::rewrite::pieces {
 
@@ -17,7 +17,7 @@ namespace zormel::rewrite::pieces {
 class LineBuffer {
  public:
   // One line of `length` bytes made by make(out), then CR LF; `make` may write up to
-  // textfile::kLineSlack bytes behind the line.
+  // files::kLineSlack bytes behind the line.
   template <typename Make>
   void WriteLine(std::size_t length, Make&& make) {
     char* const out = Room(length);
@@ -30,7 +30,7 @@ class LineBuffer {
   // A copied line, then CR LF.
   void WriteTextLine(std::string_view line) {
     char* const out = Room(line.size());
-    textfile::CopyShort(out, line.data(), line.size());
+    files::CopyShort(out, line.data(), line.size());
     out[line.size()] = '\r';
     out[line.size() + 1] = '\n';
     size_ += line.size() + 2;
@@ -47,7 +47,7 @@ class LineBuffer {
 
  private:
   char* Room(std::size_t length) {
-    const std::size_t needed = size_ + length + 2 + textfile::kLineSlack;
+    const std::size_t needed = size_ + length + 2 + files::kLineSlack;
     if (capacity_ < needed) MoveTo(std::max(needed, capacity_ + capacity_ / 2));
     return bytes_.get() + size_;
   }

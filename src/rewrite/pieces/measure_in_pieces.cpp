@@ -63,7 +63,7 @@ void AddMeasured(const MenuTable& measured, MenuTable& menus) {
 
 // Reads the rest of a piece line by line; false when pass 1 ends in it.
 bool MeasureRest(const Piece& piece, std::size_t from, MenuTable& menus,
-                 textfile::TextReader& menu_file) {
+                 files::TextReader& menu_file) {
   PieceLines lines(piece, from);
   while (!lines.AtEnd()) {
     const std::string_view line = lines.Next();
@@ -75,8 +75,7 @@ bool MeasureRest(const Piece& piece, std::size_t from, MenuTable& menus,
 
 }  // namespace
 
-bool MeasureMenusInPieces(MenuTable& menus, textfile::TextReader& menu_file,
-                          const PiecePlan& plan) {
+bool MeasureMenusInPieces(MenuTable& menus, files::TextReader& menu_file, const PiecePlan& plan) {
   if (plan.threads == 0) return false;
   std::vector<MeasureSlot> slots;
   try {

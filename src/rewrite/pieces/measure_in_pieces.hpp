@@ -1,8 +1,8 @@
 #pragma once
 
+#include "files/text_reader.hpp"
 #include "rewrite/menu_table.hpp"
 #include "rewrite/pieces/piece_plan.hpp"
-#include "rewrite/textfile/text_reader.hpp"
 
 namespace zormel::rewrite::pieces {
 
@@ -10,6 +10,6 @@ namespace zormel::rewrite::pieces {
 // the same widths and titles, the same lines counted read, the same failure after the same
 // lines. False, with nothing read, when no helper thread could be started or the pieces find no
 // memory.
-bool MeasureMenusInPieces(MenuTable& menus, textfile::TextReader& menu_file, const PiecePlan& plan);
+bool MeasureMenusInPieces(MenuTable& menus, files::TextReader& menu_file, const PiecePlan& plan);
 
 }  // namespace zormel::rewrite::pieces

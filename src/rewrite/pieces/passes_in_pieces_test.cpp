@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "dos/failure.hpp"
 #include "rewrite/menu_passes.hpp"
 #include "rewrite/pieces/measure_in_pieces.hpp"
 #include "rewrite/pieces/write_in_pieces.hpp"
-#include "rewrite/textfile/failure.hpp"
 #include "support/file_size_limit.hpp"
 #include "support/generated_menu.hpp"
 #include "support/temp_dir.hpp"
@@ -22,12 +22,12 @@
 namespace zormel::rewrite::pieces {
 namespace {
 
+using dos::ErrorNumber;
+using dos::Failure;
+using files::TextReader;
+using files::TextWriter;
+using files::UniqueFd;
 using testing::GeneratedMenu;
-using textfile::ErrorNumber;
-using textfile::Failure;
-using textfile::TextReader;
-using textfile::TextWriter;
-using textfile::UniqueFd;
 
 // Everything a pass leaves that the rest of the program can see.
 struct Outcome {
@@ -170,7 +170,7 @@ TEST(PassesInPieces, GeneratedMenusComeOutAsLineByLine) {
 }
 
 TEST(PassesInPieces, OverlongAndOddLinesAcrossPiecesComeOutAsLineByLine) {
-  const std::string longest(textfile::kMaxTextLength, 'l');
+  const std::string longest(dos::kMaxTextLength, 'l');
   const std::string menu = GeneratedMenu(99, 2000, false);
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"a line too long in pass 1", menu + "*" + longest + "\r\n" + menu},
@@ -198,15 +198,15 @@ TEST(PassesInPieces, AFullDiskFailsInTheSameLineAsLineByLine) {
     MenuTable measured;
     Measure("MENU", std::nullopt, measured);
     const std::size_t size = Write("MENU", std::nullopt, measured).work_file.size();
-    ASSERT_GT(size, 3 * textfile::kWriteBufferSize) << "copied lines of " << longest_copied;
-    for (std::size_t buffer = 1; buffer * textfile::kWriteBufferSize < size; ++buffer) {
+    ASSERT_GT(size, 3 * files::kWriteBufferSize) << "copied lines of " << longest_copied;
+    for (std::size_t buffer = 1; buffer * files::kWriteBufferSize < size; ++buffer) {
       for (const std::size_t at : {std::size_t{0}, std::size_t{4097}}) {
-        const std::size_t limit = (buffer - 1) * textfile::kWriteBufferSize + at;
+        const std::size_t limit = (buffer - 1) * files::kWriteBufferSize + at;
         const testing::FileSizeLimit full(limit);
         const Outcome line_by_line = Write("MENU", std::nullopt, measured);
         ASSERT_EQ(line_by_line.failure, ErrorNumber::kDiskFull);
         failures_seen.insert(line_by_line.failed_call ? "routine" : "copied line");
-        for (const PiecePlan& plan : Plans({4096, textfile::kReadBufferSize})) {
+        for (const PiecePlan& plan : Plans({4096, files::kReadBufferSize})) {
           EXPECT_EQ(Write("MENU", plan, measured), line_by_line)
               << "limit " << limit << ", pieces of " << plan.piece_size;
         }

@@ -1,14 +1,14 @@
 #include "rewrite/pieces/piece_lines.hpp"
 
+#include "dos/failure.hpp"
+#include "dos/text_ops.hpp"
 #include "rewrite/pieces/line_ends.hpp"
-#include "rewrite/textfile/failure.hpp"
-#include "rewrite/textfile/text_ops.hpp"
 
 namespace zormel::rewrite::pieces {
 
-using textfile::ErrorNumber;
-using textfile::Failure;
-using textfile::kMaxTextLength;
+using dos::ErrorNumber;
+using dos::Failure;
+using dos::kMaxTextLength;
 
 PieceLines::PieceLines(const Piece& piece, std::size_t from)
     : piece_(piece), data_(piece.bytes.data()), size_(piece.size), position_(from) {

@@ -4,13 +4,13 @@
 
 #include <cstddef>
 
-#include "rewrite/textfile/text_reader.hpp"
+#include "files/text_reader.hpp"
 
 namespace zormel::rewrite::pieces {
 
 // The bytes read for each piece: half the text reader's buffer, which costs the helpers little
 // time and keeps the pieces in hand small beside the rest of a run's memory.
-inline constexpr std::size_t kPieceSize = textfile::kReadBufferSize / 2;
+inline constexpr std::size_t kPieceSize = files::kReadBufferSize / 2;
 
 // How a pass over a menu file is shared out: the helper threads that work on its pieces (none:
 // the pass reads the file line by line itself) and the bytes read for each piece.

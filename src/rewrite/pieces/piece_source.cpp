@@ -4,25 +4,25 @@
 #include <exception>
 #include <string_view>
 
+#include "dos/failure.hpp"
+#include "dos/text_ops.hpp"
 #include "rewrite/pieces/line_ends.hpp"
 #include "rewrite/pieces/seams.hpp"
-#include "rewrite/textfile/failure.hpp"
-#include "rewrite/textfile/text_ops.hpp"
 
 namespace zormel::rewrite::pieces {
 namespace {
 
 // A carried line is compacted once it holds this many bytes: room for the longest line and as
 // many NULs.
-constexpr std::size_t kCompactAt = 2 * (static_cast<std::size_t>(textfile::kMaxTextLength) + 1);
+constexpr std::size_t kCompactAt = 2 * (static_cast<std::size_t>(dos::kMaxTextLength) + 1);
 
 }  // namespace
 
-PieceSource::PieceSource(textfile::TextReader& reader, std::size_t piece_size)
+PieceSource::PieceSource(files::TextReader& reader, std::size_t piece_size)
     : reader_(reader), piece_size_(std::max<std::size_t>(piece_size, 1)) {}
 
 bool PieceSource::LineEndsTheText() const {
-  return end_of_text_ || characters_ > static_cast<std::size_t>(textfile::kMaxTextLength);
+  return end_of_text_ || characters_ > static_cast<std::size_t>(dos::kMaxTextLength);
 }
 
 void PieceSource::Compact(Piece& piece, std::size_t& filled) {
@@ -50,7 +50,7 @@ bool PieceSource::Next(Piece& piece) {
     std::size_t count = 0;
     try {
       count = reader_.ReadBytes(piece.bytes.data() + filled, piece_size_);
-    } catch (const textfile::Failure&) {
+    } catch (const dos::Failure&) {
       piece.read_failure = std::current_exception();
       return finish(PieceEnd::kReadFailure);
     }

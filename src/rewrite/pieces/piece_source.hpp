@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "files/text_reader.hpp"
 #include "rewrite/pieces/piece.hpp"
-#include "rewrite/textfile/text_reader.hpp"
 
 namespace zormel::rewrite::pieces {
 
@@ -14,7 +14,7 @@ namespace zormel::rewrite::pieces {
 // piece and the longest line by much.
 class PieceSource {
  public:
-  PieceSource(textfile::TextReader& reader, std::size_t piece_size);
+  PieceSource(files::TextReader& reader, std::size_t piece_size);
 
   // Fills `piece` with the next piece; false once the text has been handed out whole. A failed
   // read ends the last piece (kReadFailure) and is kept in it.
@@ -26,7 +26,7 @@ class PieceSource {
   bool LineEndsTheText() const;
   void Compact(Piece& piece, std::size_t& filled);
 
-  textfile::TextReader& reader_;
+  files::TextReader& reader_;
   const std::size_t piece_size_;
   std::vector<char> carry_;
   bool after_carriage_return_ = false;

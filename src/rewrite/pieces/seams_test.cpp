@@ -7,19 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "dos/failure.hpp"
+#include "files/text_reader.hpp"
 #include "rewrite/pieces/piece_lines.hpp"
 #include "rewrite/pieces/piece_source.hpp"
-#include "rewrite/textfile/failure.hpp"
-#include "rewrite/textfile/text_reader.hpp"
 #include "support/temp_dir.hpp"
 
 namespace zormel::rewrite::pieces {
 namespace {
 
-using textfile::ErrorNumber;
-using textfile::Failure;
-using textfile::TextReader;
-using textfile::UniqueFd;
+using dos::ErrorNumber;
+using dos::Failure;
+using files::TextReader;
+using files::UniqueFd;
 
 // The lines a text gives, and the failure that ended them, if any.
 struct Lines {
@@ -108,9 +108,9 @@ TEST(Seams, ASeamEndsAPieceRightBehindALineEnd) {
 // Pieces read a few bytes at a time, so that lines and CR LF pairs go across them; long lines
 // are carried whole, NULs and all.
 TEST(PieceSource, PiecesOfAnySizeGiveTheLinesOfTheWhole) {
-  const std::string long_line(textfile::kMaxTextLength, 'w');
+  const std::string long_line(dos::kMaxTextLength, 'w');
   std::string nuls_in_long_line;
-  for (int i = 0; i < textfile::kMaxTextLength; ++i) nuls_in_long_line += std::string("v\0\0", 3);
+  for (int i = 0; i < dos::kMaxTextLength; ++i) nuls_in_long_line += std::string("v\0\0", 3);
   const std::vector<std::string> texts = {
       kBlock,
       "",

@@ -4,8 +4,8 @@
 #include <system_error>
 #include <utility>
 
+#include "files/helper_thread.hpp"
 #include "rewrite/pieces/small_stacks.hpp"
-#include "rewrite/textfile/helper_thread.hpp"
 
 namespace zormel::rewrite::pieces {
 namespace {
@@ -22,7 +22,7 @@ WorkerPool::WorkerPool(std::size_t threads, std::size_t slots,
   const SmallStacks small_stacks(kHelperStackSize);
   for (std::size_t i = 0; i < threads; ++i) {
     try {
-      threads_.push_back(textfile::HelperThread([this] { WorkWhenAsked(); }));
+      threads_.push_back(files::HelperThread([this] { WorkWhenAsked(); }));
     } catch (const std::system_error&) {
       break;  // as many helpers as the system gives
     }

@@ -15,7 +15,7 @@ namespace zormel::rewrite::pieces {
 // be handed in again.
 class WorkerPool {
  public:
-  // Starts up to `threads` helpers (see textfile::HelperThread) that call work(slot) for every
+  // Starts up to `threads` helpers (see files::HelperThread) that call work(slot) for every
   // slot handed in; fewer when the system refuses a thread, none when it refuses the first.
   // `work` must not throw.
   WorkerPool(std::size_t threads, std::size_t slots, std::function<void(std::size_t)> work);

@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/failure.hpp"
 #include "rewrite/pieces/line_buffer.hpp"
 #include "rewrite/pieces/piece_lines.hpp"
 #include "rewrite/pieces/piece_pipeline.hpp"
 #include "rewrite/pieces/running_counts.hpp"
-#include "rewrite/textfile/failure.hpp"
 
 namespace zormel::rewrite::pieces {
 namespace {
@@ -60,8 +60,8 @@ std::vector<WriteSlot> SlotsFor(const PiecePlan& plan) {
 
 class PiecesOfWorkFile {
  public:
-  PiecesOfWorkFile(textfile::TextReader& menu_file, textfile::TextWriter& work_file,
-                   MenuTable& menus, const RoutineCaller& call_routine, const PiecePlan& plan)
+  PiecesOfWorkFile(files::TextReader& menu_file, files::TextWriter& work_file, MenuTable& menus,
+                   const RoutineCaller& call_routine, const PiecePlan& plan)
       : menu_file_(menu_file),
         work_file_(work_file),
         menus_(menus),
@@ -90,8 +90,8 @@ class PiecesOfWorkFile {
   [[noreturn]] void FailInLine(const WriteSlot& slot, std::size_t line);
   bool WriteRest(const Piece& piece, std::size_t from);
 
-  textfile::TextReader& menu_file_;
-  textfile::TextWriter& work_file_;
+  files::TextReader& menu_file_;
+  files::TextWriter& work_file_;
   MenuTable& menus_;
   const RoutineCaller& call_routine_;
   const int first_title_;
@@ -156,7 +156,7 @@ void PiecesOfWorkFile::WriteMade(const WriteSlot& slot) {
       // This byte sends the buffer to the file, as the line that holds it did line by line.
       try {
         work_file_.WriteBytes(made.substr(done, 1));
-      } catch (const textfile::Failure&) {
+      } catch (const dos::Failure&) {
         FailInLine(slot,
                    static_cast<std::size_t>(std::count(made.begin(), made.begin() + done, '\n')));
       }
@@ -203,7 +203,7 @@ bool PiecesOfWorkFile::WriteRest(const Piece& piece, std::size_t from) {
 
 }  // namespace
 
-bool WriteWorkFileInPieces(textfile::TextReader& menu_file, textfile::TextWriter& work_file,
+bool WriteWorkFileInPieces(files::TextReader& menu_file, files::TextWriter& work_file,
                            MenuTable& menus, const RoutineCaller& call_routine,
                            const PiecePlan& plan) {
   if (plan.threads == 0) return false;

@@ -2,11 +2,11 @@
 
 #include <functional>
 
+#include "files/text_reader.hpp"
+#include "files/text_writer.hpp"
 #include "rewrite/menu_lines.hpp"
 #include "rewrite/menu_table.hpp"
 #include "rewrite/pieces/piece_plan.hpp"
-#include "rewrite/textfile/text_reader.hpp"
-#include "rewrite/textfile/text_writer.hpp"
 
 namespace zormel::rewrite::pieces {
 
@@ -20,7 +20,7 @@ using RoutineCaller = std::function<void(const FormatCall&, const std::function<
 // `call_routine` where the line-by-line pass raises it there, the same lines counted read and
 // titles counted. False, with nothing read or written, when no helper thread could be started or
 // the pieces find no memory.
-bool WriteWorkFileInPieces(textfile::TextReader& menu_file, textfile::TextWriter& work_file,
+bool WriteWorkFileInPieces(files::TextReader& menu_file, files::TextWriter& work_file,
                            MenuTable& menus, const RoutineCaller& call_routine,
                            const PiecePlan& plan);
 

@@ -1,0 +1,255 @@
+#include "files/channels.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "dos/failure.hpp"
+#include "support/file_size_limit.hpp"
+#include "support/temp_dir.hpp"
+
+namespace zormel::files {
+namespace {
+
+using dos::ErrorNumber;
+using dos::Failure;
+
+ErrorNumber FailureOf(const std::function<void()>& operation) {
+  try {
+    operation();
+  } catch (const Failure& failure) {
+    return failure.error_number();
+  }
+  ADD_FAILURE() << "no failure";
+  return ErrorNumber{};
+}
+
+class ChannelsTest : public ::testing::Test {
+ protected:
+  std::string ReadLines(const std::string& name) {
+    channels_.OpenForReading(name, 1);
+    std::string all;
+    while (!channels_.AtEndOfFile(1)) {
+      all += std::string(channels_.ReadTextLine(1)) + "|";
+    }
+    channels_.CloseChannels({1});
+    return all;
+  }
+
+  testing::TempDir dir_;
+  DirectoryCalls directory_calls_;
+  Channels channels_{directory_calls_};
+};
+
+TEST_F(ChannelsTest, WrittenLinesEndInCrLfAndAnEmptyWriteLeavesAnEmptyFile) {
+  channels_.OpenForWriting("OUT.TXT", 2);
+  channels_.WriteTextLine(2, {"%", "  ", "Title"});
+  channels_.WriteTextLine(2, {""});
+  channels_.CloseChannels({2});
+  EXPECT_EQ(dir_.Read("OUT.TXT"), "%  Title\r\n\r\n");
+
+  dir_.Write("OLD.TXT", "old text");
+  channels_.OpenForWriting("OLD.TXT", 2);
+  channels_.CloseChannels({2});
+  EXPECT_EQ(dir_.Read("OLD.TXT"), "");
+}
+
+TEST_F(ChannelsTest, NamesMatchWithoutRegardToCaseAndKeepTheirSpelling) {
+  dir_.Write("menu.mdf", "lower\r\n");
+  channels_.OpenForReading("MENU.MDF", 1, Reading::kMenuFile);
+  channels_.CloseChannels({1});
+  EXPECT_EQ(ReadLines("MENU.MDF"), "lower|");
+  // A new file of the same stem is spelt like the menu file.
+  channels_.OpenForWriting("MENU.WRK", 2);
+  channels_.CloseChannels({2});
+  EXPECT_TRUE(dir_.Exists("menu.wrk"));
+  channels_.RenameFile("MENU.MDF", "MENU.###");
+  EXPECT_TRUE(dir_.Exists("menu.###"));
+  channels_.RenameFile("MENU.WRK", "MENU.MDF");
+  EXPECT_TRUE(dir_.Exists("menu.mdf"));
+  EXPECT_FALSE(dir_.Exists("MENU.MDF"));
+
+  std::filesystem::create_directory("Sub");
+  dir_.Write("Sub/Inner.Mdf", "inner\r\n");
+  channels_.OpenForReading("SUB\\INNER.MDF", 1, Reading::kMenuFile);
+  channels_.CloseChannels({1});
+  EXPECT_EQ(ReadLines("SUB\\INNER.MDF"), "inner|");
+  channels_.OpenForWriting("SUB/INNER.WRK", 2);
+  channels_.CloseChannels({2});
+  // Only an all lower-case extension is copied as such.
+  EXPECT_TRUE(dir_.Exists("Sub/Inner.WRK"));
+}
+
+TEST_F(ChannelsTest, AnExactSpellingWinsOverOneThatDiffersInCase) {
+  dir_.Write("MENU.MDF", "upper\r\n");
+  dir_.Write("menu.mdf", "lower\r\n");
+  EXPECT_EQ(ReadLines("MENU.MDF"), "upper|");
+  channels_.DeleteFiles("MENU.MDF");
+  EXPECT_TRUE(dir_.Exists("menu.mdf"));
+  EXPECT_EQ(ReadLines("MENU.MDF"), "lower|");
+}
+
+TEST_F(ChannelsTest, RefusedNamesAndMissingFiles) {
+  std::filesystem::create_directory("DIR.MDF");
+  const std::vector<std::pair<std::string, ErrorNumber>> cases = {
+      {"", ErrorNumber::kBadFileNameOrNumber},
+      {"MENU*.MDF", ErrorNumber::kBadFileName},
+      {"MEN?.MDF", ErrorNumber::kBadFileName},
+      {"A+B.MDF", ErrorNumber::kBadFileName},
+      {"A|B", ErrorNumber::kBadFileName},
+      {"A\"B", ErrorNumber::kBadFileName},
+      {"AB:C", ErrorNumber::kBadFileName},
+      {"TAB\tNAME", ErrorNumber::kBadFileName},
+      {"NOSUCH.MDF", ErrorNumber::kFileNotFound},
+      {"C:NOSUCH.MDF", ErrorNumber::kFileNotFound},
+      {"NODIR\\MENU.MDF", ErrorNumber::kPathNotFound},
+      {"DIR.MDF", ErrorNumber::kPathFileAccessError},
+      {std::string(300, 'N'), ErrorNumber::kFileNotFound},
+  };
+  for (const auto& [name, error] : cases) {
+    EXPECT_EQ(FailureOf([&, &refused = name] { channels_.OpenForReading(refused, 1); }), error)
+        << name;
+  }
+  EXPECT_EQ(FailureOf([&] { channels_.OpenForWriting("NODIR/X.WRK", 2); }),
+            ErrorNumber::kPathNotFound);
+  EXPECT_EQ(FailureOf([&] { channels_.OpenForWriting("DIR.MDF", 2); }),
+            ErrorNumber::kPathFileAccessError);
+}
+
+TEST_F(ChannelsTest, AFileWithoutWritePermissionIsReadOnlyEvenForRoot) {
+  dir_.Write("RO.MDF", "kept\r\n");
+  ::chmod("RO.MDF", 0444);
+  EXPECT_EQ(ReadLines("RO.MDF"), "kept|");
+  EXPECT_EQ(FailureOf([&] { channels_.DeleteFiles("RO.MDF"); }), ErrorNumber::kPathFileAccessError);
+  EXPECT_EQ(dir_.Read("RO.MDF"), "kept\r\n");
+}
+
+// The new text must never be readable by more people than the old, and the file keeps its
+// owner: the work file has the menu file's access from the moment it is made.
+TEST_F(ChannelsTest, AWorkFileTakesTheAccessOfTheFileItStandsIn) {
+  dir_.Write("MENU.MDF", "%T\r\n");
+  ASSERT_EQ(::chmod("MENU.MDF", 0404), 0);
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown("MENU.MDF", 4321, 4322), 0);
+  }
+  channels_.OpenForReading("MENU.MDF", 1, Reading::kMenuFile);
+  channels_.OpenForWriting("MENU.WRK", 2, 1);
+  struct stat work {};
+  ASSERT_EQ(::lstat("MENU.WRK", &work), 0);
+  // Read-only to DOS, but the new file is writable by its owner, as DOS made it.
+  EXPECT_EQ(work.st_mode & 07777, 0604u);
+  if (root) {
+    EXPECT_EQ(work.st_uid, 4321u);
+    EXPECT_EQ(work.st_gid, 4322u);
+  }
+  channels_.CloseChannels({1, 2});
+
+  // Without a model a new file is made as any other.
+  channels_.OpenForWriting("OTHER.WRK", 2);
+  channels_.CloseChannels({2});
+  ASSERT_EQ(::lstat("OTHER.WRK", &work), 0);
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  EXPECT_EQ(work.st_mode & 0777, 0600u & ~mask);
+}
+
+TEST_F(ChannelsTest, ChannelRules) {
+  dir_.Write("A.MDF", "a\r\n");
+  EXPECT_EQ(FailureOf([&] { channels_.OpenForReading("A.MDF", 0); }),
+            ErrorNumber::kBadFileNameOrNumber);
+  EXPECT_EQ(FailureOf([&] { channels_.OpenForReading("A.MDF", 256); }),
+            ErrorNumber::kBadFileNameOrNumber);
+  channels_.OpenForReading("A.MDF", 1);
+  EXPECT_EQ(FailureOf([&] { channels_.OpenForReading("A.MDF", 1); }),
+            ErrorNumber::kFileAlreadyOpen);
+  EXPECT_EQ(FailureOf([&] { channels_.OpenForWriting("a.mdf", 2); }),
+            ErrorNumber::kFileAlreadyOpen);
+  EXPECT_EQ(FailureOf([&] { channels_.WriteTextLine(1, {"x"}); }), ErrorNumber::kBadFileMode);
+  EXPECT_EQ(FailureOf([&] { channels_.DeleteFiles("A.MDF"); }), ErrorNumber::kFileAlreadyOpen);
+  EXPECT_EQ(FailureOf([&] { channels_.RenameFile("A.MDF", "B.MDF"); }),
+            ErrorNumber::kFileAlreadyOpen);
+  channels_.OpenForWriting("B.TXT", 2);
+  EXPECT_EQ(FailureOf([&] { channels_.AtEndOfFile(2); }), ErrorNumber::kBadFileMode);
+  EXPECT_EQ(FailureOf([&] { channels_.ReadTextLine(2); }), ErrorNumber::kInputPastEndOfFile);
+  // Channels not open are passed over.
+  channels_.CloseChannels({1, 2, 7});
+  channels_.CloseChannels({1, 2});
+}
+
+TEST_F(ChannelsTest, DeleteAndRenameRefusals) {
+  dir_.Write("OLD.TXT", "old");
+  dir_.Write("NEW.TXT", "new");
+  std::filesystem::create_directory("MENU.###");
+  EXPECT_EQ(FailureOf([&] { channels_.DeleteFiles("MISSING.TXT"); }), ErrorNumber::kFileNotFound);
+  EXPECT_EQ(FailureOf([&] { channels_.DeleteFiles("MENU.###"); }), ErrorNumber::kFileNotFound);
+  EXPECT_EQ(FailureOf([&] { channels_.RenameFile("OLD.TXT", "new.txt"); }),
+            ErrorNumber::kFileAlreadyExists);
+  EXPECT_EQ(FailureOf([&] { channels_.RenameFile("OLD.TXT", "MENU.###"); }),
+            ErrorNumber::kFileAlreadyExists);
+  EXPECT_EQ(FailureOf([&] { channels_.RenameFile("MISSING.TXT", "OTHER.TXT"); }),
+            ErrorNumber::kFileNotFound);
+  EXPECT_EQ(FailureOf([&] { channels_.RenameFile("OLD.TXT", "*.TXT"); }),
+            ErrorNumber::kBadFileName);
+  EXPECT_EQ(dir_.Read("OLD.TXT"), "old");
+  EXPECT_EQ(dir_.Read("NEW.TXT"), "new");
+}
+
+TEST_F(ChannelsTest, AFullDiskIsError61AndClosesTheFile) {
+  const testing::FileSizeLimit full(0);
+  channels_.OpenForWriting("FULL.WRK", 2);
+  channels_.WriteTextLine(2, {"fits in the buffer"});
+  EXPECT_EQ(FailureOf([&] { channels_.CloseChannels({2}); }), ErrorNumber::kDiskFull);
+  // The channel is free again.
+  channels_.OpenForWriting("FULL.WRK", 2);
+  const std::string big(kWriteBufferSize, 'x');
+  EXPECT_EQ(FailureOf([&] { channels_.WriteTextLine(2, {big}); }), ErrorNumber::kDiskFull);
+  channels_.OpenForWriting("OTHER.WRK", 2);
+  channels_.CloseChannels({2});
+}
+
+// In a sticky directory that others write to, as /tmp, a neighbour's link to a file of this
+// user's is never followed; this user's own links and the directory owner's are.
+TEST_F(ChannelsTest, LinksInASharedStickyDirectoryAreFollowedOnlyAsTheKernelWouldFollowThem) {
+  if (::geteuid() != 0) GTEST_SKIP() << "links of two other users need root";
+  constexpr uid_t kNeighbour = 54321;
+  constexpr uid_t kDirectoryOwner = 54322;
+  std::filesystem::create_directories("private");
+  ::chmod("private", 0700);
+  dir_.Write("private/secret.txt", "%Root only\r\n");
+  std::filesystem::create_directory("shared");
+  ASSERT_EQ(::chown("shared", kDirectoryOwner, kDirectoryOwner), 0);
+  ::chmod("shared", 01777);
+  const std::filesystem::path target = dir_.path() / "private/secret.txt";
+  struct Case {
+    const char* link;
+    uid_t owner;
+    bool followed;
+  };
+  for (const Case& c :
+       {Case{"shared/EVIL.MDF", kNeighbour, false}, Case{"shared/MINE.MDF", ::geteuid(), true},
+        Case{"shared/OWNERS.MDF", kDirectoryOwner, true}}) {
+    std::filesystem::create_symlink(target, c.link);
+    ASSERT_EQ(::lchown(c.link, c.owner, c.owner), 0);
+    if (c.followed) {
+      channels_.OpenForReading(c.link, 1, Reading::kMenuFile);
+      EXPECT_EQ(std::string(channels_.ReadTextLine(1)), "%Root only") << c.link;
+      channels_.CloseChannels({1});
+    } else {
+      EXPECT_EQ(FailureOf([&] { channels_.OpenForReading(c.link, 1, Reading::kMenuFile); }),
+                ErrorNumber::kPathFileAccessError)
+          << c.link;
+    }
+  }
+  // Without the sticky bit the rule does not apply.
+  ::chmod("shared", 0777);
+  channels_.OpenForReading("shared/EVIL.MDF", 1, Reading::kMenuFile);
+  channels_.CloseChannels({1});
+}
+
+}  // namespace
+}  // namespace zormel::files

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "files/unique_fd.hpp"
+
+namespace zormel::files {
+
+// An entry named relative to a handle on its directory: a directory renamed or swapped for
+// another after the handle was opened never leads a call to a file of the other directory.
+struct DirectoryEntry {
+  int directory = AT_FDCWD;
+  std::string name;
+};
+
+// fstatat of the entry with the flags (AT_SYMLINK_NOFOLLOW for the entry itself); nothing when
+// it is refused, errno telling why.
+std::optional<struct stat> StatusOfEntry(const DirectoryEntry& entry, int flags);
+
+// The handles of the directories a run works in: each opened the first time it is asked for
+// and kept until Forget. The current directory is its own handle (AT_FDCWD).
+class DirectoryHandles {
+ public:
+  // The entry at `path`. Where its directory cannot be opened, the path itself, so that a call
+  // on it fails as it would have.
+  DirectoryEntry EntryOf(const std::filesystem::path& path);
+  // The handle of the directory, AT_FDCWD for the current one; -1 when it cannot be opened.
+  int HandleOf(const std::filesystem::path& directory);
+  // Later names look their directories up afresh.
+  void Forget() { handles_.clear(); }
+
+ private:
+  std::map<std::filesystem::path, UniqueFd> handles_;
+};
+
+}  // namespace zormel::files

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "files/directory_handles.hpp"
+#include "files/dos_directory.hpp"
+
+namespace zormel::files {
+
+struct LocatedFile {
+  // The entry the name leads to, if there is one.
+  std::optional<std::filesystem::path> entry;
+  // Where a file of that name is made (created, or renamed to) when it has no entry.
+  std::filesystem::path new_path;
+};
+
+// Turns a DOS file name into the Linux file it means: its file name (and, taken as DOS names, each
+// directory before it) leads to the entry it reaches in its directory, as DosDirectory has it.
+//
+// The names of the stem of the menu file last found by LocateMenuFile (NAME.MDF, NAME.WRK,
+// NAME.###) follow that file: they are spelt like it, lie beside the file it is, and, for the rest
+// of its rewrite, keep leading to what they led to first or to what the program made under them.
+// Beside a case twin of the menu file they lead only to entries spelt exactly like it.
+class NameResolver {
+ public:
+  // How the directories before the file name are taken.
+  enum class Directories {
+    // As DOS names, like the file name: checked, and matched without regard to case.
+    kDosNames,
+    // As the Linux directories they are, spelt exactly so and never checked: the names of the
+    // command line.
+    kAsSpelt,
+  };
+  // kDosNames until told otherwise.
+  void TakeDirectories(Directories directories) { directories_ = directories; }
+
+  // Checks the name as DOS did: error 52 for an empty name; error 64 for a byte below 32, the
+  // double quote, one of "+,:;<=>[]|" (a colon is allowed right after a drive letter) or a
+  // wildcard (with kAsSpelt directories, the file name alone is checked). A drive letter is
+  // dropped, "\" separates directories like "/"; error 76 when a directory part leads to no
+  // directory.
+  LocatedFile Locate(std::string_view name);
+
+  // The Linux name a command-line argument is, when a file is spelt so: the argument itself
+  // when its file name holds ".MDF" in any case, else the argument with the one extension
+  // ".MDF", in whatever case, that a file of exactly that stem has. Nothing when no file (or
+  // more than one) is spelt so; nothing is checked or raised here.
+  std::optional<std::string> LinuxSpelling(std::string_view argument);
+
+  // Locate for the menu file of a rewrite, looked up afresh. A symbolic link stands for the file
+  // it finally points to: that file is read, replaced and backed up, and the link stays. In a
+  // sticky directory that others may write to, a link is followed only when it belongs to this
+  // user or to the directory's owner, as the kernel's protected_symlinks rule has it: error 75
+  // for any other.
+  LocatedFile LocateMenuFile(std::string_view name);
+
+  // The entry at `path` (a path this resolver gave) relative to a handle on its directory, opened
+  // when the resolver first looked there; see DirectoryHandles.
+  DirectoryEntry EntryOf(const std::filesystem::path& path);
+  int HandleOf(const std::filesystem::path& directory);
+  // Names given later look their directories up afresh, as they stand by then.
+  void ForgetDirectories();
+
+  // The program itself made or removed the entry at `path`.
+  void Added(const std::filesystem::path& path);
+  void Removed(const std::filesystem::path& path);
+
+ private:
+  // The menu file whose stem's names follow it.
+  struct MenuFile {
+    // The directory and the upper-cased stem of the name that found it.
+    std::string key;
+    std::filesystem::path directory;
+    std::string stem;
+    bool lower_case_extension = false;
+    // The menu file's own name in its directory.
+    std::string file_name;
+    // What each name (upper-cased) led to first: its entry then, and where it is made.
+    std::unordered_map<std::string, LocatedFile> names;
+  };
+  struct Parts {
+    std::filesystem::path directory;
+    std::string name;
+  };
+
+  Parts Split(std::string_view name);
+  bool Exists(const std::filesystem::path& path);
+  bool IsDirectory(const std::filesystem::path& path);
+  bool IsSymbolicLink(const std::filesystem::path& path);
+  // The entry `name` reaches in the directory.
+  LocatedFile LocateIn(const std::filesystem::path& directory, const std::string& name);
+  // Whether another entry differs from the menu file only in case: the names that follow it are
+  // then taken only as they are spelt.
+  bool HasTwin(const MenuFile& menu_file);
+  // The directory that a part of a name's path leads to; error 76 when it is none.
+  std::filesystem::path DirectoryPart(const std::filesystem::path& directory,
+                                      const std::string& part);
+  DosDirectory& DosDirectoryAt(const std::filesystem::path& directory);
+  static std::string MenuKey(const std::filesystem::path& directory, std::string_view name);
+
+  Directories directories_ = Directories::kDosNames;
+  // Before the directories, which read through the handles.
+  DirectoryHandles handles_;
+  std::map<std::filesystem::path, DosDirectory> dos_directories_;
+  std::optional<MenuFile> menu_file_;
+};
+
+}  // namespace zormel::files
