@@ -31,8 +31,8 @@ enum class Reading { kAnyFile, kMenuFile };
 // same device and inode, whatever names lead to it.
 class Channels {
  public:
-  explicit Channels(DirectoryCalls& directory_calls,
-                    std::chrono::milliseconds lock_patience = kLockPatience);
+  // lock_patience: how long LockDirectoryFor waits for another run (see DirectoryLocks).
+  Channels(DirectoryCalls& directory_calls, std::chrono::milliseconds lock_patience);
   ~Channels();
   Channels(const Channels&) = delete;
   Channels& operator=(const Channels&) = delete;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -42,7 +43,7 @@ class ChannelsTest : public ::testing::Test {
 
   testing::TempDir dir_;
   DirectoryCalls directory_calls_;
-  Channels channels_{directory_calls_};
+  Channels channels_{directory_calls_, std::chrono::seconds(10)};
 };
 
 TEST_F(ChannelsTest, WrittenLinesEndInCrLfAndAnEmptyWriteLeavesAnEmptyFile) {
