@@ -42,8 +42,8 @@ class Channels {
     names_.TakeDirectories(directories);
   }
   // The file a command-line argument is spelt as, if there is one: see NameResolver.
-  std::optional<std::string> LinuxSpelling(std::string_view argument) {
-    return names_.LinuxSpelling(argument);
+  std::optional<std::string> LinuxSpelling(std::string_view argument, std::string_view extension) {
+    return names_.LinuxSpelling(argument, extension);
   }
 
   // Error 52 for a channel outside 1 to 255, 55 when it is open; then the name's errors; 53 for a

@@ -175,16 +175,18 @@ LocatedFile NameResolver::LocateIn(const std::filesystem::path& directory,
   return {directory / *reached, directory / name};
 }
 
-std::optional<std::string> NameResolver::LinuxSpelling(std::string_view argument) {
+std::optional<std::string> NameResolver::LinuxSpelling(std::string_view argument,
+                                                       std::string_view extension) {
   const std::filesystem::path path(argument);
   const std::string file = path.filename().string();
   if (file.empty() || file == "." || file == "..") return std::nullopt;
   const std::filesystem::path directory = path.parent_path();
-  if (Find(1, UpperCase(file), ".MDF") > 0) {
+  if (Find(1, UpperCase(file), extension) > 0) {
     if (!Exists(path)) return std::nullopt;
     return std::string(argument);
   }
-  std::vector<std::string> spellings = DosDirectoryAt(directory).SpellingsOf(file + ".MDF");
+  std::vector<std::string> spellings =
+      DosDirectoryAt(directory).SpellingsOf(file + std::string(extension));
   std::erase_if(spellings,
                 [&file](const std::string& spelling) { return !spelling.starts_with(file); });
   if (spellings.size() != 1) return std::nullopt;

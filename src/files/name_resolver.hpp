@@ -47,10 +47,11 @@ class NameResolver {
   LocatedFile Locate(std::string_view name);
 
   // The Linux name a command-line argument is, when a file is spelt so: the argument itself
-  // when its file name holds ".MDF" in any case, else the argument with the one extension
-  // ".MDF", in whatever case, that a file of exactly that stem has. Nothing when no file (or
-  // more than one) is spelt so; nothing is checked or raised here.
-  std::optional<std::string> LinuxSpelling(std::string_view argument);
+  // when its file name holds `extension` (in upper case, such as ".TXT") in any case, else the
+  // argument with the one extension `extension`, in whatever case, that a file of exactly that
+  // stem has. Nothing when no file (or more than one) is spelt so; nothing is checked or raised
+  // here.
+  std::optional<std::string> LinuxSpelling(std::string_view argument, std::string_view extension);
 
   // Locate for the menu file of a rewrite, looked up afresh. A symbolic link stands for the file
   // it finally points to: that file is read, replaced and backed up, and the link stays. In a
