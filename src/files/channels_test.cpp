@@ -45,7 +45,7 @@ class ChannelsTest : public ::testing::Test {
   testing::TempDir dir_;
   DirectoryCalls directory_calls_;
   Channels channels_{directory_calls_, std::chrono::seconds(10)};
-  const testing::StemNames followers_;
+  const testing::StemNames followers_{};
 };
 
 TEST_F(ChannelsTest, WrittenLinesEndInCrLfAndAnEmptyWriteLeavesAnEmptyFile) {

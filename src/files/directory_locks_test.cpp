@@ -109,7 +109,7 @@ TEST(DirectoryLocks, TheDirectoryOfALinkedMenuFileIsTheOneOfItsTarget) {
   OtherRun other(dir.path() / "menus");
   DirectoryCalls calls;
   Channels channels(calls, milliseconds(20));
-  const testing::StemNames followers;
+  const testing::StemNames followers{};
   channels.LockDirectoryFor("LOOSE.MDF");
   try {
     channels.LockDirectoryFor("OFFICE.MDF", &followers);

@@ -48,8 +48,8 @@ class StemNames final : public files::FollowingNames {
 }  // namespace
 
 const files::FollowingNames& MenuFileNames() {
-  static const StemNames names;
-  return names;
+  static const StemNames kMenuFileNames{};
+  return kMenuFileNames;
 }
 
 }  // namespace zormel::rewrite
