@@ -5,6 +5,7 @@
 
 #include "dos/text_ops.hpp"
 #include "rewrite/channel_numbers.hpp"
+#include "rewrite/menu_file_names.hpp"
 
 namespace zormel::rewrite {
 
@@ -21,7 +22,7 @@ constexpr int kSelectionLimit = 50;
 }  // namespace
 
 void OpenMenuFile(const std::string& file_name, MenuTable& menus, files::Channels& channels) {
-  channels.OpenForReading(file_name, kReadChannel, files::Reading::kMenuFile);
+  channels.OpenForReading(file_name, kReadChannel, &MenuFileNames());
   menus.Clear();
 }
 
