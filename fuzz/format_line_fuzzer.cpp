@@ -16,6 +16,7 @@
 #include "files/channels.hpp"
 #include "rewrite/channel_numbers.hpp"
 #include "rewrite/format_line.hpp"
+#include "rewrite/lock_patience.hpp"
 #include "support/check.hpp"
 #include "support/scratch_dir.hpp"
 
@@ -88,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   static const std::string work_file = (zormel::fuzz::ScratchDir() / "LINE.WRK").string();
   zormel::files::DirectoryCalls directory_calls;
-  zormel::files::Channels channels(directory_calls);
+  zormel::files::Channels channels(directory_calls, zormel::rewrite::kLockPatience);
   channels.OpenForWriting(work_file, zormel::rewrite::kWriteChannel);
   std::optional<ErrorNumber> failure;
   try {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "files/channels.hpp"
+#include "rewrite/lock_patience.hpp"
 #include "run/program.hpp"
 #include "support/check.hpp"
 #include "support/dos_lines.hpp"
@@ -37,7 +38,7 @@ struct Outcome {
 
 Outcome RewriteMenu() {
   zormel::files::DirectoryCalls directory_calls;
-  zormel::files::Channels channels(directory_calls);
+  zormel::files::Channels channels(directory_calls, zormel::rewrite::kLockPatience);
   std::ostringstream out, err;
   zormel::run::Program program(
       {.channels = channels, .standard_output = out, .standard_error = err});

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "files/channels.hpp"
+#include "rewrite/lock_patience.hpp"
 #include "screen/key_wait.hpp"
 #include "screen/posix_terminal.hpp"
 #include "screen/terminal_capabilities.hpp"
@@ -38,7 +39,7 @@ ProgramOutcome RunProgram(std::span<const std::string_view> arguments, run::RunO
   // Declared before the program, so that it outlives the terminal the program opens on it.
   files::UniqueFd tty;
   files::DirectoryCalls directory_calls;
-  files::Channels channels(directory_calls);
+  files::Channels channels(directory_calls, rewrite::kLockPatience);
   // A look's work file is read once and removed: waiting for the disk would gain nothing.
   if (options.work_directory) channels.set_written_files(files::Durability::kThrowaway);
   const bool attended = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);

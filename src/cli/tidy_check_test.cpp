@@ -12,6 +12,7 @@
 
 #include "files/channels.hpp"
 #include "files/unique_fd.hpp"
+#include "rewrite/lock_patience.hpp"
 #include "rewrite/menu_passes.hpp"
 #include "support/temp_dir.hpp"
 
@@ -43,7 +44,7 @@ std::string Rewritten(const std::string& menu) {
   const testing::TempDir dir;
   dir.Write("MENU.MDF", menu);
   files::DirectoryCalls directory_calls;
-  files::Channels channels(directory_calls);
+  files::Channels channels(directory_calls, rewrite::kLockPatience);
   rewrite::MenuTable menus;
   rewrite::OpenMenuFile("MENU.MDF", menus, channels);
   rewrite::MeasureMenus(menus, channels);

@@ -124,10 +124,14 @@ std::optional<struct stat> Channels::StatusAt(std::string_view name) {
   return status;
 }
 
-void Channels::LockDirectoryFor(std::string_view name, Reading reading) {
+LocatedFile Channels::Locate(std::string_view name, const FollowingNames* followers) {
+  return followers != nullptr ? names_.LocateLeader(name, *followers) : names_.Locate(name);
+}
+
+void Channels::LockDirectoryFor(std::string_view name, const FollowingNames* followers) {
   std::optional<LocatedFile> located;
   try {
-    located = reading == Reading::kMenuFile ? names_.LocateMenuFile(name) : names_.Locate(name);
+    located = Locate(name, followers);
   } catch (const Failure&) {
     return;
   }
@@ -140,10 +144,9 @@ void Channels::ReleaseDirectoryLocks() noexcept {
   names_.ForgetDirectories();
 }
 
-void Channels::OpenForReading(std::string_view name, int channel, Reading reading) {
+void Channels::OpenForReading(std::string_view name, int channel, const FollowingNames* followers) {
   OpenFile& slot = FreeChannel(channel);
-  const LocatedFile located =
-      reading == Reading::kMenuFile ? names_.LocateMenuFile(name) : names_.Locate(name);
+  const LocatedFile located = Locate(name, followers);
   if (!located.entry) throw Failure(ErrorNumber::kFileNotFound);
   // Looked at before it is opened: opening a device may do something of its own, and a FIFO
   // would wait for a writer.

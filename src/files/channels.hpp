@@ -15,24 +15,20 @@
 #include "files/directory_calls.hpp"
 #include "files/directory_locks.hpp"
 #include "files/file_identity.hpp"
+#include "files/following_names.hpp"
 #include "files/name_resolver.hpp"
 #include "files/text_reader.hpp"
 #include "files/text_writer.hpp"
 
 namespace zormel::files {
 
-// How a file opened for reading is treated: any file, or the menu file of a rewrite, whose
-// names (the menu file's, the work file's, the backup's) then follow the file found (see
-// NameResolver::LocateMenuFile).
-enum class Reading { kAnyFile, kMenuFile };
-
 // The DOS runtime's file channels 1 to 255 over Linux files. Names are DOS names (see
 // NameResolver); every failure is raised as the runtime's error number. "The same file" is the
 // same device and inode, whatever names lead to it.
 class Channels {
  public:
-  explicit Channels(DirectoryCalls& directory_calls,
-                    std::chrono::milliseconds lock_patience = kLockPatience);
+  // lock_patience: how long LockDirectoryFor waits for another run (see DirectoryLocks).
+  Channels(DirectoryCalls& directory_calls, std::chrono::milliseconds lock_patience);
   ~Channels();
   Channels(const Channels&) = delete;
   Channels& operator=(const Channels&) = delete;
@@ -42,14 +38,16 @@ class Channels {
     names_.TakeDirectories(directories);
   }
   // The file a command-line argument is spelt as, if there is one: see NameResolver.
-  std::optional<std::string> LinuxSpelling(std::string_view argument) {
-    return names_.LinuxSpelling(argument);
+  std::optional<std::string> LinuxSpelling(std::string_view argument, std::string_view extension) {
+    return names_.LinuxSpelling(argument, extension);
   }
 
   // Error 52 for a channel outside 1 to 255, 55 when it is open; then the name's errors; 53 for a
   // missing file, 76 for a missing directory, 75 for a directory, a FIFO, a device or a socket
-  // (only regular files are read, so that nothing can hang the open) or a refused access.
-  void OpenForReading(std::string_view name, int channel, Reading reading = Reading::kAnyFile);
+  // (only regular files are read, so that nothing can hang the open) or a refused access. With
+  // followers, the file leads the names they tell (see NameResolver::LocateLeader).
+  void OpenForReading(std::string_view name, int channel,
+                      const FollowingNames* followers = nullptr);
   // Makes a new file and opens it: whatever regular file or symbolic link stands at the name is
   // removed first (a link itself, never what it points to), then the file is created exclusively,
   // without following links; nothing that exists is ever written into. As OpenForReading; 55
@@ -70,11 +68,12 @@ class Channels {
   // What the name leads to now, the entry itself; nothing when it leads nowhere. The name's errors.
   std::optional<struct stat> StatusAt(std::string_view name);
 
-  // Locks the directory the name lies in (for a menu file, the directory of the file a link
-  // points to) until ReleaseDirectoryLocks or CloseAll, so that no other run of the program
-  // works there meanwhile; see DirectoryLocks (error 70 when another run keeps it too long). A
-  // name that leads to no directory locks nothing: opening it fails in its own way.
-  void LockDirectoryFor(std::string_view name, Reading reading = Reading::kAnyFile);
+  // Locks the directory the name lies in (for a leader, with followers as OpenForReading, the
+  // directory of the file a link points to) until ReleaseDirectoryLocks or CloseAll, so that no
+  // other run of the program works there meanwhile; see DirectoryLocks (error 70 when another
+  // run keeps it too long). A name that leads to no directory locks nothing: opening it fails in
+  // its own way.
+  void LockDirectoryFor(std::string_view name, const FollowingNames* followers = nullptr);
   // Makes the renames durable first, since the next run in the directory builds on them.
   void ReleaseDirectoryLocks() noexcept;
 
@@ -132,6 +131,8 @@ class Channels {
   struct OpenFile;
 
   OpenFile& FreeChannel(int channel);
+  // A leader with followers, else any file.
+  LocatedFile Locate(std::string_view name, const FollowingNames* followers);
   const OpenFile& ChannelInUse(int channel) const;
   OpenFile& ChannelInUse(int channel);
   // The entry itself, not what a link at it points to.

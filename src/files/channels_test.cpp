@@ -4,12 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
 
 #include "dos/failure.hpp"
 #include "support/file_size_limit.hpp"
+#include "support/stem_names.hpp"
 #include "support/temp_dir.hpp"
 
 namespace zormel::files {
@@ -42,7 +44,8 @@ class ChannelsTest : public ::testing::Test {
 
   testing::TempDir dir_;
   DirectoryCalls directory_calls_;
-  Channels channels_{directory_calls_};
+  Channels channels_{directory_calls_, std::chrono::seconds(10)};
+  const testing::StemNames followers_{};
 };
 
 TEST_F(ChannelsTest, WrittenLinesEndInCrLfAndAnEmptyWriteLeavesAnEmptyFile) {
@@ -56,32 +59,6 @@ TEST_F(ChannelsTest, WrittenLinesEndInCrLfAndAnEmptyWriteLeavesAnEmptyFile) {
   channels_.OpenForWriting("OLD.TXT", 2);
   channels_.CloseChannels({2});
   EXPECT_EQ(dir_.Read("OLD.TXT"), "");
-}
-
-TEST_F(ChannelsTest, NamesMatchWithoutRegardToCaseAndKeepTheirSpelling) {
-  dir_.Write("menu.mdf", "lower\r\n");
-  channels_.OpenForReading("MENU.MDF", 1, Reading::kMenuFile);
-  channels_.CloseChannels({1});
-  EXPECT_EQ(ReadLines("MENU.MDF"), "lower|");
-  // A new file of the same stem is spelt like the menu file.
-  channels_.OpenForWriting("MENU.WRK", 2);
-  channels_.CloseChannels({2});
-  EXPECT_TRUE(dir_.Exists("menu.wrk"));
-  channels_.RenameFile("MENU.MDF", "MENU.###");
-  EXPECT_TRUE(dir_.Exists("menu.###"));
-  channels_.RenameFile("MENU.WRK", "MENU.MDF");
-  EXPECT_TRUE(dir_.Exists("menu.mdf"));
-  EXPECT_FALSE(dir_.Exists("MENU.MDF"));
-
-  std::filesystem::create_directory("Sub");
-  dir_.Write("Sub/Inner.Mdf", "inner\r\n");
-  channels_.OpenForReading("SUB\\INNER.MDF", 1, Reading::kMenuFile);
-  channels_.CloseChannels({1});
-  EXPECT_EQ(ReadLines("SUB\\INNER.MDF"), "inner|");
-  channels_.OpenForWriting("SUB/INNER.WRK", 2);
-  channels_.CloseChannels({2});
-  // Only an all lower-case extension is copied as such.
-  EXPECT_TRUE(dir_.Exists("Sub/Inner.WRK"));
 }
 
 TEST_F(ChannelsTest, AnExactSpellingWinsOverOneThatDiffersInCase) {
@@ -137,7 +114,7 @@ TEST_F(ChannelsTest, AWorkFileTakesTheAccessOfTheFileItStandsIn) {
   if (root) {
     ASSERT_EQ(::chown("MENU.MDF", 4321, 4322), 0);
   }
-  channels_.OpenForReading("MENU.MDF", 1, Reading::kMenuFile);
+  channels_.OpenForReading("MENU.MDF", 1, &followers_);
   channels_.OpenForWriting("MENU.WRK", 2, 1);
   struct stat work {};
   ASSERT_EQ(::lstat("MENU.WRK", &work), 0);
@@ -236,18 +213,18 @@ TEST_F(ChannelsTest, LinksInASharedStickyDirectoryAreFollowedOnlyAsTheKernelWoul
     std::filesystem::create_symlink(target, c.link);
     ASSERT_EQ(::lchown(c.link, c.owner, c.owner), 0);
     if (c.followed) {
-      channels_.OpenForReading(c.link, 1, Reading::kMenuFile);
+      channels_.OpenForReading(c.link, 1, &followers_);
       EXPECT_EQ(std::string(channels_.ReadTextLine(1)), "%Root only") << c.link;
       channels_.CloseChannels({1});
     } else {
-      EXPECT_EQ(FailureOf([&] { channels_.OpenForReading(c.link, 1, Reading::kMenuFile); }),
+      EXPECT_EQ(FailureOf([&] { channels_.OpenForReading(c.link, 1, &followers_); }),
                 ErrorNumber::kPathFileAccessError)
           << c.link;
     }
   }
   // Without the sticky bit the rule does not apply.
   ::chmod("shared", 0777);
-  channels_.OpenForReading("shared/EVIL.MDF", 1, Reading::kMenuFile);
+  channels_.OpenForReading("shared/EVIL.MDF", 1, &followers_);
   channels_.CloseChannels({1});
 }
 

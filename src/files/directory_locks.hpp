@@ -8,17 +8,13 @@
 
 namespace zormel::files {
 
-// How long a run waits for another run of the program to leave a directory. Real menu files take
-// milliseconds; a menu file of 128 MiB takes under a second.
-inline constexpr std::chrono::milliseconds kLockPatience = std::chrono::seconds(10);
-
 // The advisory locks (flock) on the directories a run writes in, so that runs of the program
 // take turns in a directory. A lock lives on an open descriptor of the directory itself: it
 // leaves nothing behind in the directory, and it dies with the process, however it ends.
 class DirectoryLocks {
  public:
-  explicit DirectoryLocks(std::chrono::milliseconds patience = kLockPatience)
-      : patience_(patience) {}
+  // The patience: how long Lock waits for another run to leave a directory.
+  explicit DirectoryLocks(std::chrono::milliseconds patience) : patience_(patience) {}
 
   // Holds the directory, given by a handle on it (see DirectoryHandles; -1 for none), until
   // ReleaseAll; a directory held already is held once. Waits while another run holds it, at most

@@ -14,6 +14,7 @@
 
 #include "dos/failure.hpp"
 #include "files/channels.hpp"
+#include "support/stem_names.hpp"
 #include "support/temp_dir.hpp"
 
 namespace zormel::files {
@@ -98,7 +99,7 @@ TEST(DirectoryLocks, ADirectoryThatCannotBeOpenedIsPassedOver) {
   EXPECT_FALSE(FailureOfLock(locks, dir.path() / "no such directory").has_value());
 }
 
-// A menu file that is a link is replaced beside the file it points to: that directory is the one
+// A leader that is a link is replaced beside the file it points to: that directory is the one
 // the run must hold.
 TEST(DirectoryLocks, TheDirectoryOfALinkedMenuFileIsTheOneOfItsTarget) {
   const testing::TempDir dir;
@@ -108,15 +109,16 @@ TEST(DirectoryLocks, TheDirectoryOfALinkedMenuFileIsTheOneOfItsTarget) {
   OtherRun other(dir.path() / "menus");
   DirectoryCalls calls;
   Channels channels(calls, milliseconds(20));
+  const testing::StemNames followers{};
   channels.LockDirectoryFor("LOOSE.MDF");
   try {
-    channels.LockDirectoryFor("OFFICE.MDF", Reading::kMenuFile);
+    channels.LockDirectoryFor("OFFICE.MDF", &followers);
     ADD_FAILURE() << "the target's directory was not asked for";
   } catch (const Failure& failure) {
     EXPECT_EQ(failure.error_number(), ErrorNumber::kPermissionDenied);
   }
   // A name that leads nowhere locks nothing and says nothing: its open fails in its own way.
-  channels.LockDirectoryFor("NOSUCH\\MENU.MDF", Reading::kMenuFile);
+  channels.LockDirectoryFor("NOSUCH\\MENU.MDF", &followers);
 }
 
 }  // namespace

@@ -14,7 +14,6 @@
 #include "dos/dos_name_characters.hpp"
 #include "dos/errno_map.hpp"
 #include "dos/failure.hpp"
-#include "dos/file_extension.hpp"
 #include "dos/text_ops.hpp"
 
 namespace zormel::files {
@@ -25,14 +24,10 @@ using dos::Failure;
 using dos::FileOperation;
 using dos::Find;
 using dos::IsRefusedInDosName;
-using dos::LowerCase;
-using dos::SplitExtension;
 using dos::SystemFailure;
 using dos::UpperCase;
 
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool IsLowerCase(char c) { return c >= 'a' && c <= 'z'; }
-bool IsUpperCase(char c) { return c >= 'A' && c <= 'Z'; }
 
 // A drive letter may lead a whole name, never the file name after its directories.
 enum class Drive { kMayLead, kNone };
@@ -57,7 +52,7 @@ std::string ToLinuxPath(std::string_view name) {
 // The kernel's protected_symlinks rule, kept whether or not the system has it on: in a
 // directory that others may write to and that has the sticky bit (/tmp), a link is followed only
 // when it belongs to this user or to the directory's owner. Anyone else's link there could aim
-// at a file of this user's that its owner can never have meant as a menu file.
+// at a file of this user's that its owner never meant to have read or replaced.
 bool MayFollow(const std::filesystem::path& link, const struct stat& link_status) {
   const std::filesystem::path parent = link.parent_path();
   struct stat directory {};
@@ -92,16 +87,6 @@ std::optional<std::filesystem::path> FinalTarget(const std::filesystem::path& li
   return std::nullopt;
 }
 
-// The case of the extension's letters decides; an extension without letters (###) takes the
-// case of the stem. Only a name in lower case alone counts as lower case.
-bool HasLowerCaseExtension(std::string_view name) {
-  const auto [stem, extension] = SplitExtension(name);
-  const std::string_view cased =
-      std::any_of(extension.begin(), extension.end(), IsAsciiLetter) ? extension : stem;
-  return std::any_of(cased.begin(), cased.end(), IsLowerCase) &&
-         std::none_of(cased.begin(), cased.end(), IsUpperCase);
-}
-
 }  // namespace
 
 bool NameResolver::Exists(const std::filesystem::path& path) {
@@ -132,8 +117,9 @@ void NameResolver::ForgetDirectories() {
   handles_.Forget();
 }
 
-std::string NameResolver::MenuKey(const std::filesystem::path& directory, std::string_view stem) {
-  return directory.string() + '/' + UpperCase(stem);
+std::string NameResolver::KeyOf(const std::filesystem::path& directory,
+                                const FollowingNames& followers, std::string_view name) {
+  return directory.string() + '/' + followers.FamilyOf(name);
 }
 
 DosDirectory& NameResolver::DosDirectoryAt(const std::filesystem::path& directory) {
@@ -164,8 +150,8 @@ std::filesystem::path NameResolver::DirectoryPart(const std::filesystem::path& d
   return *found;
 }
 
-bool NameResolver::HasTwin(const MenuFile& menu_file) {
-  return DosDirectoryAt(menu_file.directory).SpellingsOf(menu_file.file_name).size() > 1;
+bool NameResolver::HasTwin(const Leader& leader) {
+  return DosDirectoryAt(leader.directory).SpellingsOf(leader.file_name).size() > 1;
 }
 
 LocatedFile NameResolver::LocateIn(const std::filesystem::path& directory,
@@ -175,16 +161,18 @@ LocatedFile NameResolver::LocateIn(const std::filesystem::path& directory,
   return {directory / *reached, directory / name};
 }
 
-std::optional<std::string> NameResolver::LinuxSpelling(std::string_view argument) {
+std::optional<std::string> NameResolver::LinuxSpelling(std::string_view argument,
+                                                       std::string_view extension) {
   const std::filesystem::path path(argument);
   const std::string file = path.filename().string();
   if (file.empty() || file == "." || file == "..") return std::nullopt;
   const std::filesystem::path directory = path.parent_path();
-  if (Find(1, UpperCase(file), ".MDF") > 0) {
+  if (Find(1, UpperCase(file), extension) > 0) {
     if (!Exists(path)) return std::nullopt;
     return std::string(argument);
   }
-  std::vector<std::string> spellings = DosDirectoryAt(directory).SpellingsOf(file + ".MDF");
+  std::vector<std::string> spellings =
+      DosDirectoryAt(directory).SpellingsOf(file + std::string(extension));
   std::erase_if(spellings,
                 [&file](const std::string& spelling) { return !spelling.starts_with(file); });
   if (spellings.size() != 1) return std::nullopt;
@@ -193,22 +181,17 @@ std::optional<std::string> NameResolver::LinuxSpelling(std::string_view argument
 
 LocatedFile NameResolver::Locate(std::string_view name) {
   const Parts parts = Split(name);
-  const auto [stem, extension] = SplitExtension(parts.name);
-  if (!menu_file_ || menu_file_->key != MenuKey(parts.directory, stem)) {
+  if (!leader_ || leader_->key != KeyOf(parts.directory, *leader_->followers, parts.name)) {
     return LocateIn(parts.directory, parts.name);
   }
-  MenuFile& model = *menu_file_;
-  auto first = model.names.find(UpperCase(parts.name));
-  if (first == model.names.end()) {
-    std::string spelt = model.stem;
-    if (!extension.empty()) {
-      spelt += '.';
-      spelt += model.lower_case_extension ? LowerCase(extension) : std::string(extension);
-    }
-    LocatedFile found = LocateIn(model.directory, spelt);
-    // An entry spelt otherwise may as well be the twin's as the menu file's.
-    if (found.entry && *found.entry != found.new_path && HasTwin(model)) found.entry.reset();
-    first = model.names.emplace(UpperCase(parts.name), std::move(found)).first;
+  Leader& leader = *leader_;
+  auto first = leader.names.find(UpperCase(parts.name));
+  if (first == leader.names.end()) {
+    LocatedFile found =
+        LocateIn(leader.directory, leader.followers->SpeltLike(leader.file_name, parts.name));
+    // An entry spelt otherwise may as well be the twin's as the leader's.
+    if (found.entry && *found.entry != found.new_path && HasTwin(leader)) found.entry.reset();
+    first = leader.names.emplace(UpperCase(parts.name), std::move(found)).first;
   }
   // The same place as the first time: what the program made there, else the entry found then.
   const LocatedFile& then = first->second;
@@ -217,10 +200,9 @@ LocatedFile NameResolver::Locate(std::string_view name) {
   return {std::nullopt, then.new_path};
 }
 
-LocatedFile NameResolver::LocateMenuFile(std::string_view name) {
+LocatedFile NameResolver::LocateLeader(std::string_view name, const FollowingNames& followers) {
   const Parts parts = Split(name);
-  const std::string_view stem = SplitExtension(parts.name).first;
-  menu_file_.reset();
+  leader_.reset();
   LocatedFile found = LocateIn(parts.directory, parts.name);
   if (!found.entry) return found;
   std::filesystem::path file = *found.entry;
@@ -229,14 +211,12 @@ LocatedFile NameResolver::LocateMenuFile(std::string_view name) {
     if (!target) return found;
     file = std::move(*target);
   }
-  const std::string file_name = file.filename().string();
-  menu_file_ = MenuFile{MenuKey(parts.directory, stem),
-                        file.parent_path(),
-                        std::string(SplitExtension(file_name).first),
-                        HasLowerCaseExtension(file_name),
-                        file_name,
-                        {}};
-  menu_file_->names.emplace(UpperCase(parts.name), LocatedFile{file, file});
+  leader_ = Leader{&followers,
+                   KeyOf(parts.directory, followers, parts.name),
+                   file.parent_path(),
+                   file.filename().string(),
+                   {}};
+  leader_->names.emplace(UpperCase(parts.name), LocatedFile{file, file});
   return {file, file};
 }
 

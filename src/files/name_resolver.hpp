@@ -9,6 +9,7 @@
 
 #include "files/directory_handles.hpp"
 #include "files/dos_directory.hpp"
+#include "files/following_names.hpp"
 
 namespace zormel::files {
 
@@ -22,10 +23,10 @@ struct LocatedFile {
 // Turns a DOS file name into the Linux file it means: its file name (and, taken as DOS names, each
 // directory before it) leads to the entry it reaches in its directory, as DosDirectory has it.
 //
-// The names of the stem of the menu file last found by LocateMenuFile (NAME.MDF, NAME.WRK,
-// NAME.###) follow that file: they are spelt like it, lie beside the file it is, and, for the rest
-// of its rewrite, keep leading to what they led to first or to what the program made under them.
-// Beside a case twin of the menu file they lead only to entries spelt exactly like it.
+// The names that follow the file last found by LocateLeader (as its FollowingNames tell them)
+// are spelt like it, lie beside the file it is, and from then on keep leading to what they led
+// to first or to what the program made under them. Beside a case twin of the leader they lead
+// only to entries spelt exactly like it.
 class NameResolver {
  public:
   // How the directories before the file name are taken.
@@ -47,17 +48,18 @@ class NameResolver {
   LocatedFile Locate(std::string_view name);
 
   // The Linux name a command-line argument is, when a file is spelt so: the argument itself
-  // when its file name holds ".MDF" in any case, else the argument with the one extension
-  // ".MDF", in whatever case, that a file of exactly that stem has. Nothing when no file (or
-  // more than one) is spelt so; nothing is checked or raised here.
-  std::optional<std::string> LinuxSpelling(std::string_view argument);
+  // when its file name holds `extension` (in upper case, such as ".TXT") in any case, else the
+  // argument with the one extension `extension`, in whatever case, that a file of exactly that
+  // stem has. Nothing when no file (or more than one) is spelt so; nothing is checked or raised
+  // here.
+  std::optional<std::string> LinuxSpelling(std::string_view argument, std::string_view extension);
 
-  // Locate for the menu file of a rewrite, looked up afresh. A symbolic link stands for the file
-  // it finally points to: that file is read, replaced and backed up, and the link stays. In a
-  // sticky directory that others may write to, a link is followed only when it belongs to this
-  // user or to the directory's owner, as the kernel's protected_symlinks rule has it: error 75
-  // for any other.
-  LocatedFile LocateMenuFile(std::string_view name);
+  // Locate for a leading file, looked up afresh, which the names `followers` tell follow from
+  // now on (`followers` must outlive that). A symbolic link stands for the file it finally points
+  // to: the followers lie beside that file, and the link stays. In a sticky directory that others
+  // may write to, a link is followed only when it belongs to this user or to the directory's
+  // owner, as the kernel's protected_symlinks rule has it: error 75 for any other.
+  LocatedFile LocateLeader(std::string_view name, const FollowingNames& followers);
 
   // The entry at `path` (a path this resolver gave) relative to a handle on its directory, opened
   // when the resolver first looked there; see DirectoryHandles.
@@ -71,14 +73,13 @@ class NameResolver {
   void Removed(const std::filesystem::path& path);
 
  private:
-  // The menu file whose stem's names follow it.
-  struct MenuFile {
-    // The directory and the upper-cased stem of the name that found it.
+  // The leading file and the names that follow it.
+  struct Leader {
+    const FollowingNames* followers;
+    // The directory and the family of the name that found it.
     std::string key;
     std::filesystem::path directory;
-    std::string stem;
-    bool lower_case_extension = false;
-    // The menu file's own name in its directory.
+    // The leader's own name in its directory.
     std::string file_name;
     // What each name (upper-cased) led to first: its entry then, and where it is made.
     std::unordered_map<std::string, LocatedFile> names;
@@ -94,20 +95,21 @@ class NameResolver {
   bool IsSymbolicLink(const std::filesystem::path& path);
   // The entry `name` reaches in the directory.
   LocatedFile LocateIn(const std::filesystem::path& directory, const std::string& name);
-  // Whether another entry differs from the menu file only in case: the names that follow it are
+  // Whether another entry differs from the leader only in case: the names that follow it are
   // then taken only as they are spelt.
-  bool HasTwin(const MenuFile& menu_file);
+  bool HasTwin(const Leader& leader);
   // The directory that a part of a name's path leads to; error 76 when it is none.
   std::filesystem::path DirectoryPart(const std::filesystem::path& directory,
                                       const std::string& part);
   DosDirectory& DosDirectoryAt(const std::filesystem::path& directory);
-  static std::string MenuKey(const std::filesystem::path& directory, std::string_view name);
+  static std::string KeyOf(const std::filesystem::path& directory, const FollowingNames& followers,
+                           std::string_view name);
 
   Directories directories_ = Directories::kDosNames;
   // Before the directories, which read through the handles.
   DirectoryHandles handles_;
   std::map<std::filesystem::path, DosDirectory> dos_directories_;
-  std::optional<MenuFile> menu_file_;
+  std::optional<Leader> leader_;
 };
 
 }  // namespace zormel::files

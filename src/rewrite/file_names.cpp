@@ -32,13 +32,13 @@ std::string WorkExtensionLike(std::string_view menu_extension) {
 
 void DeriveFileNames(std::string& file_name, std::string& work_name, std::string& backup_name) {
   // A directory such as MENUS.MDF.D holds no extension: only the file name's ".MDF" counts.
-  const int p = Find(FileNameStart(file_name), UpperCase(file_name), ".MDF");
+  const int p = Find(FileNameStart(file_name), UpperCase(file_name), kMenuFileExtension);
   if (p > 0) {
     work_name = Join(LeftPart(file_name, p - 1),
                      WorkExtensionLike(std::string_view(file_name).substr(p - 1, 4)));
   } else {
     work_name = Join(file_name, ".WRK");
-    file_name = Join(file_name, ".MDF");
+    file_name = Join(file_name, kMenuFileExtension);
   }
   backup_name = Join(LeftPart(work_name, static_cast<int>(work_name.size()) - 3), "###");
 }

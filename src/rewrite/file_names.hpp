@@ -5,6 +5,9 @@
 
 namespace zormel::rewrite {
 
+// The extension that makes a file a menu file, in any case.
+inline constexpr std::string_view kMenuFileExtension = ".MDF";
+
 // Derives the work file's and the backup's names from the menu file's: MENU and MENU.MDF both
 // give MENU.MDF, MENU.WRK and MENU.###. ".MDF" is found in any case anywhere in the file name
 // (A.MDFX gives A.WRK, menu.mdf gives menu.wrk), never in the directories before it ("/" and "\"

@@ -8,6 +8,7 @@
 #include "dos/failure.hpp"
 #include "files/channels.hpp"
 #include "rewrite/channel_numbers.hpp"
+#include "rewrite/lock_patience.hpp"
 #include "support/temp_dir.hpp"
 
 namespace zormel::rewrite {
@@ -29,7 +30,7 @@ std::string Spaces(std::size_t n) { return std::string(n, ' '); }
 std::string Format(const FormatCase& c) {
   const testing::TempDir dir;
   files::DirectoryCalls directory_calls;
-  files::Channels channels(directory_calls);
+  files::Channels channels(directory_calls, kLockPatience);
   channels.OpenForWriting("MENU.WRK", kWriteChannel);
   try {
     FormatMenuLine(c.kind, c.text, c.width, c.mode, c.limit, channels.WriterOf(kWriteChannel));

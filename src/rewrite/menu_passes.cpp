@@ -1,12 +1,13 @@
 #include "rewrite/menu_passes.hpp"
 
 #include "rewrite/channel_numbers.hpp"
+#include "rewrite/menu_file_names.hpp"
 #include "rewrite/pieces/measure_in_pieces.hpp"
 
 namespace zormel::rewrite {
 
 void OpenMenuFile(const std::string& file_name, MenuTable& menus, files::Channels& channels) {
-  channels.OpenForReading(file_name, kReadChannel, files::Reading::kMenuFile);
+  channels.OpenForReading(file_name, kReadChannel, &MenuFileNames());
   menus.Clear();
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "rewrite/lock_patience.hpp"
 #include "support/case_name.hpp"
 #include "support/dialogue.hpp"
 #include "support/file_size_limit.hpp"
@@ -277,7 +278,7 @@ TEST(OwnWorkList, ReplacesALeftoverAndFailsAsTheWorkListLeavingNoneBehind) {
     terminal.Type(kEnter);
     terminal.TypeText("a");
     files::DirectoryCalls directory_calls;
-    files::Channels channels(directory_calls);
+    files::Channels channels(directory_calls, rewrite::kLockPatience);
     std::ostringstream out, err;
     Program program({.channels = channels,
                      .standard_output = out,

@@ -24,6 +24,7 @@
 #include "files/channels.hpp"
 #include "files/directory_calls.hpp"
 #include "files/unique_fd.hpp"
+#include "rewrite/lock_patience.hpp"
 #include "run/program.hpp"
 #include "support/dialogue.hpp"
 #include "support/temp_dir.hpp"
@@ -252,7 +253,7 @@ struct RunResult {
 
 RunResult RunProgram(RunKind kind) {
   files::DirectoryCalls directory_calls;
-  files::Channels channels(directory_calls);
+  files::Channels channels(directory_calls, rewrite::kLockPatience);
   std::ostringstream out, err;
   auto owned = std::make_unique<testing::RecordingTerminal>();
   testing::RecordingTerminal& terminal = *owned;

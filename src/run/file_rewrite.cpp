@@ -6,6 +6,7 @@
 #include "dos/failure.hpp"
 #include "rewrite/channel_numbers.hpp"
 #include "rewrite/file_names.hpp"
+#include "rewrite/menu_file_names.hpp"
 #include "rewrite/menu_passes.hpp"
 #include "rewrite/replacement.hpp"
 #include "run/routine_call.hpp"
@@ -26,7 +27,7 @@ Step FileRewrite::DeriveNames() {
   } else if (!options_.stop_after_opening) {
     // From the first read of the menu file until its replace is durable, no other run of the
     // program works beside it.
-    channels_.LockDirectoryFor(state_.FileName, files::Reading::kMenuFile);
+    channels_.LockDirectoryFor(state_.FileName, &rewrite::MenuFileNames());
   }
   return Step::kOpenMenuFile;
 }

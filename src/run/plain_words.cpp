@@ -13,6 +13,7 @@
 #include "dos/dos_name_characters.hpp"
 #include "rewrite/channel_numbers.hpp"
 #include "rewrite/format_line.hpp"
+#include "rewrite/lock_patience.hpp"
 #include "run/line_problems.hpp"
 #include "run/program.hpp"
 #include "run/work_list.hpp"
@@ -74,7 +75,7 @@ std::string UserName(long long uid) {
 std::string ConflictWords(const Conflict& conflict, const std::string& backup_name) {
   switch (conflict.kind) {
     case Conflict::Kind::kDirectoryLocked: {
-      const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(files::kLockPatience);
+      const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(rewrite::kLockPatience);
       return "another zormel" +
              (conflict.who > 0 ? " (process " + std::to_string(conflict.who) + ")" : "") +
              " is working in this directory; gave up after " + std::to_string(seconds.count()) +

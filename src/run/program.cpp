@@ -139,7 +139,9 @@ std::string Program::CommandLineFileName(std::string_view tail) {
   auto& channels = services_.channels;
   channels.TakeDirectories(Directories::kAsSpelt);
   const std::string name(dos::RemoveBlanks(tail));
-  if (auto spelt = channels.LinuxSpelling(name)) return std::move(*spelt);
+  if (auto spelt = channels.LinuxSpelling(name, rewrite::kMenuFileExtension)) {
+    return std::move(*spelt);
+  }
   return rewrite::DosFileName(name);
 }
 

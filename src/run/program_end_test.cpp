@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "rewrite/lock_patience.hpp"
 #include "support/case_name.hpp"
 #include "support/dialogue.hpp"
 
@@ -72,7 +73,7 @@ TEST_P(NoTerminalTest, InteractiveRunWithoutATerminalSaysSoOnStandardError) {
   testing::TempDir dir;
   dir.Write("MENU.MDF", testing::kSmallMenu);
   files::DirectoryCalls directory_calls;
-  files::Channels channels(directory_calls);
+  files::Channels channels(directory_calls, rewrite::kLockPatience);
   std::ostringstream standard_output;
   std::ostringstream standard_error;
   Program program({

@@ -16,6 +16,7 @@
 
 #include "files/text_writer.hpp"
 #include "files/unique_fd.hpp"
+#include "rewrite/lock_patience.hpp"
 #include "support/file_size_limit.hpp"
 #include "support/temp_dir.hpp"
 
@@ -82,7 +83,7 @@ class CommandLineRun : public ::testing::Test {
  protected:
   Outcome Run(const std::vector<std::string_view>& arguments, DirectoryCalls* calls = nullptr) {
     DirectoryCalls real_calls;
-    files::Channels channels(calls ? *calls : real_calls);
+    files::Channels channels(calls ? *calls : real_calls, rewrite::kLockPatience);
     std::ostringstream out, err;
     Program program({.channels = channels, .standard_output = out, .standard_error = err});
     const int exit_code = program.Run(arguments);
@@ -540,7 +541,7 @@ TEST_F(CommandLineRun, TheFatalReportWaitsForAKeyOnlyAtAnAttendedConsole) {
   dir_.Write("MENU.MDF", "plain\r\n");
   std::filesystem::create_directory("MENU.###");
   DirectoryCalls calls;
-  files::Channels channels(calls);
+  files::Channels channels(calls, rewrite::kLockPatience);
   std::ostringstream out, err;
   int waits = 0;
   Program program({.channels = channels,

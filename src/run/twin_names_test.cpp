@@ -14,6 +14,7 @@
 
 #include "files/channels.hpp"
 #include "files/directory_calls.hpp"
+#include "rewrite/lock_patience.hpp"
 #include "run/program.hpp"
 #include "support/case_name.hpp"
 #include "support/dialogue.hpp"
@@ -55,7 +56,7 @@ struct Outcome {
 
 Outcome RunCommandLine() {
   files::DirectoryCalls directory_calls;
-  files::Channels channels(directory_calls);
+  files::Channels channels(directory_calls, rewrite::kLockPatience);
   std::ostringstream out, err;
   Program program({.channels = channels, .standard_output = out, .standard_error = err});
   // The DOS name of the upper-case spelling.
@@ -65,7 +66,7 @@ Outcome RunCommandLine() {
 
 Outcome RunAll() {
   files::DirectoryCalls directory_calls;
-  files::Channels channels(directory_calls);
+  files::Channels channels(directory_calls, rewrite::kLockPatience);
   std::ostringstream out, err;
   auto terminal = std::make_unique<testing::RecordingTerminal>();
   terminal->Type(testing::kEnter);

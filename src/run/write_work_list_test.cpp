@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "files/directory_calls.hpp"
+#include "rewrite/lock_patience.hpp"
 #include "run/work_list.hpp"
 #include "support/temp_dir.hpp"
 
@@ -44,7 +45,7 @@ class OwnListingTest : public ::testing::Test {
 
   testing::TempDir dir_;
   files::DirectoryCalls directory_calls_;
-  files::Channels channels_{directory_calls_};
+  files::Channels channels_{directory_calls_, rewrite::kLockPatience};
 };
 
 TEST_F(OwnListingTest, ListsTheDirectoryInTheShapeOfADosListing) {

@@ -13,6 +13,7 @@
 
 #include "files/channels.hpp"
 #include "files/directory_calls.hpp"
+#include "rewrite/lock_patience.hpp"
 #include "run/program.hpp"
 #include "screen/scripted_terminal.hpp"
 #include "support/temp_dir.hpp"
@@ -100,7 +101,7 @@ class DialogueTest : public ::testing::Test {
 
   TempDir dir_;
   files::DirectoryCalls directory_calls_;
-  files::Channels channels_{directory_calls_};
+  files::Channels channels_{directory_calls_, rewrite::kLockPatience};
   std::ostringstream standard_output_;
   std::ostringstream standard_error_;
   std::function<void()> wait_for_any_key_;
