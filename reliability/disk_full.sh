@@ -12,7 +12,10 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 parse_arguments "usage: $(basename "$0") [--quick] [ZORMEL]
 
   --quick  buffer boundaries only, one menu file, three tmpfs sizes (for CI)
-  ZORMEL   the built program (default: build/debug/zormel of this checkout)" "$@"
+  ZORMEL   the built program (default: build/debug/zormel of this checkout)
+
+The menu file is ZORMEL_DISK_FULL_MIB MiB (default 2); from 4 MiB on it is rewritten by
+several threads." "$@"
 make_scratch disk-full
 
 readonly buffer=262144
@@ -126,7 +129,7 @@ fault_points() { # step
 }
 
 # --- the menu files -----------------------------------------------------------------------
-make_menu_file 2 11 "$scratch/base.mdf"
+make_menu_file "${ZORMEL_DISK_FULL_MIB:-2}" 11 "$scratch/base.mdf"
 printf '%%Old backup\r\n*kept as it was\r\n' >"$scratch/old_backup"
 expected_rewrite "$scratch/base.mdf" "$scratch/base.expected"
 read_layout "$scratch/base.expected"

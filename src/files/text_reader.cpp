@@ -55,6 +55,15 @@ bool TextReader::Refill() {
   return !ended_;
 }
 
+std::size_t TextReader::ReadBytes(char* out, std::size_t count) {
+  ssize_t result;
+  do {
+    result = ::read(fd_.get(), out, count);
+  } while (result < 0 && errno == EINTR);
+  if (result < 0) throw SystemFailure(errno, FileOperation::kRead);
+  return static_cast<std::size_t>(result);
+}
+
 void TextReader::ReadAheadIfItPays() {
   read_ahead_considered_ = true;
   // Only a regular file: its reads never wait on another program, so the helper always comes

@@ -64,6 +64,13 @@ class TextReader {
   // How many lines ReadTextLine has handed out: the number of the line read last.
   int lines_read() const { return lines_read_; }
 
+  // The file's next bytes, at most `count`, as one read gives them, for a caller that splits the
+  // text into lines itself; never mixed with ReadTextLine. 0 at the file's end; the error of a
+  // failed read.
+  std::size_t ReadBytes(char* out, std::size_t count);
+  // Counts lines that such a caller took out of the bytes, as ReadTextLine counts its own.
+  void CountLinesRead(int count) { lines_read_ += count; }
+
  private:
   static constexpr char kEndOfText = 26;  // Ctrl-Z
   static constexpr char kCarriageReturn = 13;

@@ -69,6 +69,13 @@ class TextWriter {
     waiting_ += length + 2;
   }
 
+  // Bytes of whole lines made elsewhere, put in as the bytes of a line are: the buffer goes to
+  // the file when the first byte behind it is put in. The failures of WriteTextLine.
+  void WriteBytes(std::string_view bytes) { Append(bytes); }
+
+  // How many bytes fit in the buffer before the next one sends it to the file.
+  std::size_t room() const { return kWriteBufferSize - waiting_; }
+
   // Writes out what waits in the buffer, makes a durable file durable (fsync) and closes the
   // file, with the failures of WriteTextLine and those of closing.
   void Close();

@@ -7,6 +7,7 @@
 #include "dos/failure.hpp"
 #include "dos/text_ops.hpp"
 #include "files/short_copy.hpp"
+#include "files/text_writer.hpp"
 
 namespace zormel::rewrite {
 
@@ -55,14 +56,11 @@ FieldLayout LayoutOf(int length, int width, LineMode mode, int limit) {
   return {left, static_cast<std::size_t>(length), right};
 }
 
-void FormatMenuLine(std::string_view kind, std::string_view text, int width, LineMode mode,
-                    int limit, files::TextWriter& work_file) {
-  const FieldLayout layout = LayoutOf(static_cast<int>(text.size()), width, mode, limit);
-  work_file.WriteLine(kind.size() + layout.size(), [&](char* out) {
-    CopyShort(out, kind.data(), kind.size());
-    FillWithBlanks(out + kind.size(), layout.size());
-    CopyShort(out + kind.size() + layout.before, text.data(), layout.shown);
-  });
+void MakeMenuLine(char* out, std::string_view kind, std::string_view text,
+                  const FieldLayout& layout) {
+  CopyShort(out, kind.data(), kind.size());
+  FillWithBlanks(out + kind.size(), layout.size());
+  CopyShort(out + kind.size() + layout.before, text.data(), layout.shown);
 }
 
 }  // namespace zormel::rewrite

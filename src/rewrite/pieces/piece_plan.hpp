@@ -1,0 +1,30 @@
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstddef>
+
+#include "files/text_reader.hpp"
+
+namespace zormel::rewrite::pieces {
+
+// The bytes read for each piece: half the text reader's buffer, which costs the helpers little
+// time and keeps the pieces in hand small beside the rest of a run's memory.
+inline constexpr std::size_t kPieceSize = files::kReadBufferSize / 2;
+
+// How a pass over a menu file is shared out: the helper threads that work on its pieces (none:
+// the pass reads the file line by line itself) and the bytes read for each piece.
+struct PiecePlan {
+  std::size_t threads = 0;
+  std::size_t piece_size = kPieceSize;
+  // Pieces in hand at once: one for each helper, the one being written, the one being read, and
+  // two more that let a helper the system holds up fall behind without stopping the others.
+  std::size_t window() const { return threads + 4; }
+};
+
+// Helpers for a regular file large enough that they pay, one fewer than the processors this
+// program may run on (the writing thread needs one of its own); none for any other file, and
+// none on fewer than four processors, where they cost more than they give back.
+PiecePlan PlanFor(const struct stat& menu_file);
+
+}  // namespace zormel::rewrite::pieces

@@ -1,0 +1,69 @@
+#include "rewrite/pieces/piece_plan.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "support/processor_affinity.hpp"
+#include "support/temp_dir.hpp"
+
+namespace zormel::rewrite::pieces {
+namespace {
+
+constexpr off_t kMiB = off_t{1024} * 1024;
+
+// A regular file of `size` bytes, made sparse, so that large sizes cost nothing.
+struct stat FileOfSize(off_t size) {
+  const int fd = ::open("FILE", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  EXPECT_GE(fd, 0);
+  EXPECT_EQ(::ftruncate(fd, size), 0);
+  ::close(fd);
+  struct stat status {};
+  EXPECT_EQ(::stat("FILE", &status), 0);
+  return status;
+}
+
+TEST(PiecePlan, HelpersGrowWithTheFileAndStopBelowTheProcessorsAllowed) {
+  const testing::TempDir dir;
+  struct Case {
+    off_t size;
+    std::size_t processors;
+    std::size_t threads;
+  };
+  // Below three helpers' share a file is read line by line; one processor is left to the
+  // thread that writes, and beyond four helpers that thread is the limit; on three processors
+  // or fewer no helper pays.
+  const Case cases[] = {
+      {0, 8, 0},           {6 * kMiB - 1, 8, 0}, {6 * kMiB, 8, 3},    {8 * kMiB - 1, 8, 3},
+      {8 * kMiB, 8, 4},    {1024 * kMiB, 8, 4},  {1024 * kMiB, 5, 4}, {1024 * kMiB, 4, 3},
+      {1024 * kMiB, 3, 0}, {1024 * kMiB, 2, 0},  {1024 * kMiB, 1, 0}, {8 * kMiB, 4, 3},
+  };
+  for (const Case& c : cases) {
+    if (c.processors > testing::AllowedProcessors()) continue;
+    const testing::ProcessorAffinity affinity(c.processors);
+    const PiecePlan plan = PlanFor(FileOfSize(c.size));
+    EXPECT_EQ(plan.threads, c.threads) << c.size << " bytes on " << c.processors << " processors";
+    EXPECT_EQ(plan.piece_size, kPieceSize);
+  }
+}
+
+// A pipe, a device or a directory, whatever size it gives: reading it may wait, or never end.
+TEST(PiecePlan, OnlyARegularFileIsReadInPieces) {
+  const testing::TempDir dir;
+  if (testing::AllowedProcessors() < 4) {
+    GTEST_SKIP() << "fewer than four processors: no file is read in pieces";
+  }
+  const struct stat large = FileOfSize(1024 * kMiB);
+  ASSERT_GT(PlanFor(large).threads, 0U);
+  for (const mode_t type : {S_IFIFO, S_IFCHR, S_IFBLK, S_IFDIR, S_IFSOCK}) {
+    struct stat other = large;
+    other.st_mode = (large.st_mode & ~S_IFMT) | type;
+    EXPECT_EQ(PlanFor(other).threads, 0U) << "file type " << std::oct << type;
+  }
+}
+
+}  // namespace
+}  // namespace zormel::rewrite::pieces
