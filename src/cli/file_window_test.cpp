@@ -20,7 +20,7 @@ using files::UniqueFd;
 constexpr std::string_view kLineMarks("\r\n\0\x1a", 4);
 // Longer than two windows, and no whole number of 64-byte blocks: the last window ends inside a
 // block, whose bytes behind the file's end must never be taken for marks.
-constexpr std::size_t kFileSize = 600 * 1024 + 37;
+constexpr std::size_t kFileSize = std::size_t{600} * 1024 + 37;
 
 // Text with a mark now and then, of every kind, seeded so that a failure repeats.
 std::string SparselyMarked() {
@@ -71,23 +71,24 @@ TEST_F(FileWindowMarks, FindEveryMarkOfAWalkThroughTheWholeFile) {
 TEST_F(FileWindowMarks, AgreeWithASearchWhereverTheWindowMoves) {
   FileWindow window(fd_.get(), "F");
   // Block edges, the window's edges after a move, the file's last bytes, and moves back.
-  const std::uint64_t kOffsets[] = {0,
-                                    63,
-                                    64,
-                                    65,
-                                    128 * 1024,
-                                    256 * 1024 - 1,
-                                    256 * 1024,
-                                    256 * 1024 + 1,
-                                    1000,
-                                    999,
-                                    3,
-                                    kFileSize - 100,
-                                    kFileSize - 37,
-                                    kFileSize - 1,
-                                    kFileSize / 2,
-                                    kFileSize - 64 * 1024 + 5,
-                                    12345};
+  constexpr std::uint64_t kWindow = std::uint64_t{256} * 1024;
+  constexpr std::uint64_t kOffsets[] = {0,
+                                        63,
+                                        64,
+                                        65,
+                                        kWindow / 2,
+                                        kWindow - 1,
+                                        kWindow,
+                                        kWindow + 1,
+                                        1000,
+                                        999,
+                                        3,
+                                        kFileSize - 100,
+                                        kFileSize - 37,
+                                        kFileSize - 1,
+                                        kFileSize / 2,
+                                        kFileSize - kWindow / 4 + 5,
+                                        12345};
   for (const std::uint64_t offset : kOffsets) {
     const std::string_view held = window.At(offset);
     ASSERT_FALSE(held.empty()) << offset;
