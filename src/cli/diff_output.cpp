@@ -39,6 +39,11 @@ void DiffOutput::FileHeaders(std::string_view before_label, std::string_view aft
 }
 
 void DiffOutput::Line(DiffLine kind, std::string_view text, bool ended) {
+  // Most lines have neither colours nor a missing line feed: they go to the spool whole.
+  if (ended && (!colour_ || kind == DiffLine::kContext)) {
+    spool_.AppendLine(kMarks[static_cast<std::size_t>(kind)][0], text);
+    return;
+  }
   BeginLine(kind);
   if (colour_ && kind == DiffLine::kAdded) {
     // The CR of the line's end stays behind the blanks shown.

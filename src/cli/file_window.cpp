@@ -15,13 +15,17 @@ namespace {
 // Large enough that a menu file's lines, 32,767 characters at the most, are nearly always
 // looked at whole.
 constexpr std::size_t kWindowSize = std::size_t{256} * 1024;
+static_assert(kWindowSize % files::kMarkBlockSize == 0);
+// The marks load the window's blocks aligned, as operator new aligns the buffer.
+static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ >= 16);
 
 }  // namespace
 
 FileWindow::FileWindow(int fd, std::string what)
     : fd_(fd),
       what_(std::move(what)),
-      buffer_(std::make_unique_for_overwrite<char[]>(kWindowSize)) {}
+      buffer_(std::make_unique_for_overwrite<char[]>(kWindowSize)),
+      marks_(kWindowSize / kMarkBlockSize) {}
 
 void FileWindow::Move(std::uint64_t offset) {
   const ssize_t count = dos::RetryOnInterrupt(
@@ -29,6 +33,20 @@ void FileWindow::Move(std::uint64_t offset) {
   if (count < 0) throw std::system_error(errno, std::generic_category(), what_);
   start_ = offset;
   filled_ = static_cast<std::size_t>(count);
+  marked_ = false;
+}
+
+void FileWindow::MarkLines() {
+  const std::size_t tail = filled_ % kMarkBlockSize;
+  // The bytes behind the last one read are none of the file's: they are set, so that the last
+  // block is looked at whole, and their marks dropped.
+  if (tail != 0) std::memset(buffer_.get() + filled_, 0, kMarkBlockSize - tail);
+  marked_blocks_ = (filled_ + kMarkBlockSize - 1) / kMarkBlockSize;
+  for (std::size_t block = 0; block < marked_blocks_; ++block) {
+    marks_[block] = files::LineMarks(buffer_.get() + block * kMarkBlockSize);
+  }
+  if (tail != 0) marks_[marked_blocks_ - 1] &= (std::uint64_t{1} << tail) - 1;
+  marked_ = true;
 }
 
 bool FileWindow::SameBytes(std::uint64_t a, FileWindow& other, std::uint64_t b,

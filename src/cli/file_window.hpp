@@ -1,10 +1,14 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "files/line_marks.hpp"
 
 namespace zormel::cli {
 
@@ -24,17 +28,39 @@ class FileWindow {
     return {buffer_.get() + skipped, filled_ - skipped};
   }
 
+  // Where the first CR, LF, NUL or Ctrl-Z lies in At(offset), or npos when it holds none. The
+  // window marks those bytes once, 64 at a time, so that each line is found without a search.
+  std::size_t FindLineMark(std::uint64_t offset) {
+    if (At(offset).empty()) return std::string_view::npos;
+    if (!marked_) MarkLines();
+    const auto from = static_cast<std::size_t>(offset - start_);
+    std::size_t block = from / kMarkBlockSize;
+    std::uint64_t marks = marks_[block] & (~std::uint64_t{0} << (from % kMarkBlockSize));
+    while (marks == 0) {
+      if (++block == marked_blocks_) return std::string_view::npos;
+      marks = marks_[block];
+    }
+    return block * kMarkBlockSize + static_cast<std::size_t>(std::countr_zero(marks)) - from;
+  }
+
   // Whether the bytes [a, a + size) of this file equal [b, b + size) of the other's.
   bool SameBytes(std::uint64_t a, FileWindow& other, std::uint64_t b, std::uint64_t size);
 
  private:
+  static constexpr std::size_t kMarkBlockSize = files::kMarkBlockSize;
+
   void Move(std::uint64_t offset);
+  void MarkLines();
 
   int fd_;
   std::string what_;
   std::unique_ptr<char[]> buffer_;
   std::uint64_t start_ = 0;
   std::size_t filled_ = 0;
+  // One bit for each byte the window holds, made when first asked for after a move.
+  std::vector<std::uint64_t> marks_;
+  std::size_t marked_blocks_ = 0;
+  bool marked_ = false;
 };
 
 }  // namespace zormel::cli

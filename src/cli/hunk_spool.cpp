@@ -19,12 +19,13 @@ namespace {
 
 }  // namespace
 
-HunkSpool::HunkSpool(int spool_fd, std::string what) : spool_fd_(spool_fd), what_(std::move(what)) {
-  memory_.reserve(kMemoryLimit);
-}
+HunkSpool::HunkSpool(int spool_fd, std::string what)
+    : spool_fd_(spool_fd),
+      what_(std::move(what)),
+      memory_(std::make_unique_for_overwrite<char[]>(kMemoryLimit)) {}
 
 void HunkSpool::Spill(std::string_view bytes) {
-  for (std::string_view part : {std::string_view(memory_), bytes}) {
+  for (std::string_view part : {std::string_view(memory_.get(), held_), bytes}) {
     while (!part.empty()) {
       const ssize_t count = dos::RetryOnInterrupt([&] {
         return ::pwrite(spool_fd_, part.data(), part.size(), static_cast<off_t>(spooled_));
@@ -34,13 +35,13 @@ void HunkSpool::Spill(std::string_view bytes) {
       part.remove_prefix(static_cast<std::size_t>(count));
     }
   }
-  memory_.clear();
+  held_ = 0;
 }
 
 void HunkSpool::MoveTo(std::string& buffer, int fd, std::string_view what) {
   if (spooled_ == 0) {
-    buffer += memory_;
-    memory_.clear();
+    buffer.append(memory_.get(), held_);
+    held_ = 0;
     return;
   }
   WriteAll(fd, buffer, what);
@@ -56,8 +57,8 @@ void HunkSpool::MoveTo(std::string& buffer, int fd, std::string_view what) {
     WriteAll(fd, {block.data(), static_cast<std::size_t>(count)}, what);
     offset += static_cast<std::uint64_t>(count);
   }
-  WriteAll(fd, memory_, what);
-  memory_.clear();
+  WriteAll(fd, {memory_.get(), held_}, what);
+  held_ = 0;
   spooled_ = 0;
   // The disk space goes back at once, not only at the end of the diff.
   if (::ftruncate(spool_fd_, 0) != 0) Refused(what_);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -16,11 +18,27 @@ class HunkSpool {
   HunkSpool(int spool_fd, std::string what);
 
   void Append(std::string_view bytes) {
-    if (memory_.size() + bytes.size() <= kMemoryLimit) {
-      memory_ += bytes;
+    if (held_ + bytes.size() <= kMemoryLimit) {
+      std::memcpy(memory_.get() + held_, bytes.data(), bytes.size());
+      held_ += bytes.size();
     } else {
       Spill(bytes);
     }
+  }
+
+  // One line of a hunk: its mark, its text and a line feed, appended at once.
+  void AppendLine(char mark, std::string_view text) {
+    if (held_ + text.size() + 2 > kMemoryLimit) {
+      Append({&mark, 1});
+      Append(text);
+      Append("\n");
+      return;
+    }
+    char* const line = memory_.get() + held_;
+    line[0] = mark;
+    std::memcpy(line + 1, text.data(), text.size());
+    line[text.size() + 1] = '\n';
+    held_ += text.size() + 2;
   }
 
   // Adds what it keeps to `buffer` when it all lies in memory; else writes the buffer and then
@@ -35,8 +53,9 @@ class HunkSpool {
 
   int spool_fd_;
   std::string what_;
-  std::string memory_;
-  // The hunk's bytes in the spool file, ahead of memory_.
+  std::unique_ptr<char[]> memory_;
+  std::size_t held_ = 0;
+  // The hunk's bytes in the spool file, ahead of those in memory.
   std::uint64_t spooled_ = 0;
 };
 

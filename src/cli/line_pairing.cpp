@@ -1,6 +1,5 @@
 #include "cli/line_pairing.hpp"
 
-#include <cstring>
 #include <string_view>
 
 namespace zormel::cli {
@@ -40,49 +39,42 @@ std::optional<PairedLines> LinePairing::Next() {
 }
 
 LinePairing::MenuLine LinePairing::ReadMenuLine(std::uint64_t offset) {
-  const std::string_view window = before_.At(offset);
-  // Nearly every line lies whole in the window and holds one CR at most, just before its LF.
-  if (const void* found = std::memchr(window.data(), kLineFeed, window.size())) {
-    const std::string_view line(window.data(), static_cast<const char*>(found) - window.data());
-    const std::string_view text =
-        line.ends_with(kCarriageReturn) ? line.substr(0, line.size() - 1) : line;
-    if (text.find(kCarriageReturn) == std::string_view::npos &&
-        line.find(kEndOfText) == std::string_view::npos) {
-      return {offset + line.size() + 1, 1, false};
-    }
-  }
-  // Byte by byte, as the rewrite reads it: every CR ends a line, and so does an LF that no CR
-  // stands right before.
+  // As the rewrite reads it: every CR ends a line, and so does an LF that no CR stands right
+  // before. Between two marked bytes all is text, passed at once.
   std::uint64_t lines_read = 0;
   bool unended = false;
   bool after_carriage_return = false;
   for (std::string_view bytes = before_.At(offset); !bytes.empty(); bytes = before_.At(offset)) {
-    for (const char* at = bytes.data(); at != bytes.data() + bytes.size(); ++at) {
-      const char c = *at;
-      // Nearly every byte is text: one comparison passes it.
-      if (static_cast<unsigned char>(c) > static_cast<unsigned char>(kEndOfText)) {
+    const std::size_t mark = before_.FindLineMark(offset);
+    if (mark != 0) {
+      unended = true;
+      after_carriage_return = false;
+    }
+    if (mark == std::string_view::npos) {
+      offset += bytes.size();
+      continue;
+    }
+    const std::uint64_t end = offset + mark + 1;
+    switch (bytes[mark]) {
+      case kEndOfText:
+        return {end, lines_read, true};
+      case kLineFeed:
+        return {end, lines_read + (after_carriage_return ? 0 : 1), false};
+      case kCarriageReturn:
+        // CR LF, the end of most lines, is passed at once.
+        if (mark + 1 < bytes.size() && bytes[mark + 1] == kLineFeed) {
+          return {end + 1, lines_read + 1, false};
+        }
+        ++lines_read;
+        unended = false;
+        after_carriage_return = true;
+        break;
+      default:  // NUL, which the rewrite drops: text all the same for the line's count
         unended = true;
         after_carriage_return = false;
-        continue;
-      }
-      const std::uint64_t end = offset + static_cast<std::uint64_t>(at - bytes.data()) + 1;
-      switch (c) {
-        case kEndOfText:
-          return {end, lines_read, true};
-        case kLineFeed:
-          return {end, lines_read + (after_carriage_return ? 0 : 1), false};
-        case kCarriageReturn:
-          ++lines_read;
-          unended = false;
-          after_carriage_return = true;
-          break;
-        default:
-          unended = true;
-          after_carriage_return = false;
-          break;
-      }
+        break;
     }
-    offset += bytes.size();
+    offset = end;
   }
   return {offset, lines_read + (unended ? 1 : 0), false};
 }
@@ -92,11 +84,19 @@ std::optional<std::uint64_t> LinePairing::SkipRewrittenLines(std::uint64_t offse
   while (count > 0) {
     const std::string_view bytes = after_.At(offset);
     if (bytes.empty()) return std::nullopt;
-    if (const void* found = std::memchr(bytes.data(), kLineFeed, bytes.size())) {
-      offset += static_cast<std::uint64_t>(static_cast<const char*>(found) - bytes.data()) + 1;
-      --count;
-    } else {
+    const std::size_t mark = after_.FindLineMark(offset);
+    if (mark == std::string_view::npos) {
       offset += bytes.size();
+      continue;
+    }
+    offset += mark + 1;
+    if (bytes[mark] == kLineFeed) {
+      --count;
+    } else if (bytes[mark] == kCarriageReturn && mark + 1 < bytes.size() &&
+               bytes[mark + 1] == kLineFeed) {
+      // The CR LF that ends each line of a rewrite, passed at once.
+      ++offset;
+      --count;
     }
   }
   return offset;
