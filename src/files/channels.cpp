@@ -257,6 +257,13 @@ void Channels::CloseChannels(std::initializer_list<int> channels) {
   }
 }
 
+std::unique_ptr<PendingSync> Channels::CloseLeavingSync(int channel) {
+  TextWriter& writer = WriterOf(channel);
+  const Durability durability = writer.durability();
+  const std::unique_ptr<OpenFile> closing = std::move(channels_[static_cast<std::size_t>(channel)]);
+  return std::make_unique<PendingSync>(writer.HandOver(), durability);
+}
+
 void Channels::CloseAll() noexcept {
   for (int channel = 255; channel >= 1; --channel) {
     try {

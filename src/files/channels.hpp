@@ -11,12 +11,14 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "files/directory_calls.hpp"
 #include "files/directory_locks.hpp"
 #include "files/file_identity.hpp"
 #include "files/following_names.hpp"
 #include "files/name_resolver.hpp"
+#include "files/pending_sync.hpp"
 #include "files/text_reader.hpp"
 #include "files/text_writer.hpp"
 
@@ -32,6 +34,12 @@ class Channels {
   ~Channels();
   Channels(const Channels&) = delete;
   Channels& operator=(const Channels&) = delete;
+
+  // The names that follow the file opened last with followers, set aside while another file
+  // leads them, and put back; see NameResolver.
+  using Leader = std::optional<NameResolver::Leader>;
+  Leader TakeLeader() { return names_.TakeLeader(); }
+  void PutBackLeader(Leader leader) { names_.PutBackLeader(std::move(leader)); }
 
   // How the names given from now on take the directories before their file names.
   void TakeDirectories(NameResolver::Directories directories) {
@@ -97,6 +105,10 @@ class Channels {
   // Closes the channels from the last listed to the first; channels not open are passed over.
   // A file open for writing is written out and made durable first (the errors of WriteTextLine).
   void CloseChannels(std::initializer_list<int> channels);
+  // Closes a channel open for writing as CloseChannels does, except that the file is made
+  // durable and closed by the sync handed back, while the caller goes on. Error 52 when the
+  // channel is not open, 54 for one open for reading; the errors of writing out what waits.
+  std::unique_ptr<PendingSync> CloseLeavingSync(int channel);
   // Closes every channel at the end of the run, writing out what waits; failures are dropped,
   // since the end has nobody left to report them to.
   void CloseAll() noexcept;

@@ -19,6 +19,10 @@ class FileIdentitySet {
     return true;
   }
 
+  bool Contains(FileIdentity file) const {
+    return std::binary_search(files_.begin(), files_.end(), file);
+  }
+
  private:
   std::vector<FileIdentity> files_;
 };

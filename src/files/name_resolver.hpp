@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "files/directory_handles.hpp"
 #include "files/dos_directory.hpp"
@@ -29,6 +30,18 @@ struct LocatedFile {
 // only to entries spelt exactly like it.
 class NameResolver {
  public:
+  // The leading file and the names that follow it.
+  struct Leader {
+    const FollowingNames* followers;
+    // The directory and the family of the name that found it.
+    std::string key;
+    std::filesystem::path directory;
+    // The leader's own name in its directory.
+    std::string file_name;
+    // What each name (upper-cased) led to first: its entry then, and where it is made.
+    std::unordered_map<std::string, LocatedFile> names;
+  };
+
   // How the directories before the file name are taken.
   enum class Directories {
     // As DOS names, like the file name: checked, and matched without regard to case.
@@ -68,22 +81,15 @@ class NameResolver {
   // Names given later look their directories up afresh, as they stand by then.
   void ForgetDirectories();
 
+  // The leader and the names that follow it, set aside while another file leads, and put back.
+  std::optional<Leader> TakeLeader() { return std::exchange(leader_, std::nullopt); }
+  void PutBackLeader(std::optional<Leader> leader) { leader_ = std::move(leader); }
+
   // The program itself made or removed the entry at `path`.
   void Added(const std::filesystem::path& path);
   void Removed(const std::filesystem::path& path);
 
  private:
-  // The leading file and the names that follow it.
-  struct Leader {
-    const FollowingNames* followers;
-    // The directory and the family of the name that found it.
-    std::string key;
-    std::filesystem::path directory;
-    // The leader's own name in its directory.
-    std::string file_name;
-    // What each name (upper-cased) led to first: its entry then, and where it is made.
-    std::unordered_map<std::string, LocatedFile> names;
-  };
   struct Parts {
     std::filesystem::path directory;
     std::string name;

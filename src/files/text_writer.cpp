@@ -85,20 +85,26 @@ void TextWriter::WriteBackEarly() {
   if (write_back_) write_back_->Written(static_cast<off_t>(flushed_));
 }
 
-void TextWriter::Close() {
+void TextWriter::Close() { SyncAndClose(HandOver(), durability_); }
+
+UniqueFd TextWriter::HandOver() {
   Flush();
   if (write_back_) {
     const int error = write_back_->Finish();
     if (error != 0 && !IsSyncRefusedByTheDevice(error)) Fail(error);
   }
-  if (durability_ == Durability::kDurable && ::fsync(fd_.get()) != 0 &&
+  return std::move(fd_);
+}
+
+void SyncAndClose(UniqueFd fd, Durability durability) {
+  if (durability == Durability::kDurable && ::fsync(fd.get()) != 0 &&
       !IsSyncRefusedByTheDevice(errno)) {
-    Fail(errno);
+    throw SystemFailure(errno, FileOperation::kWrite);
   }
   // Linux frees the descriptor even when close fails with EINTR, so it is not closed again (its
-  // number may be another file's by then); the bytes went out in Flush, synced when durable, so
+  // number may be another file's by then); the bytes went out before, synced when durable, so
   // an interrupted close counts as done.
-  if (::close(fd_.Release()) != 0 && errno != EINTR) {
+  if (::close(fd.Release()) != 0 && errno != EINTR) {
     throw SystemFailure(errno, FileOperation::kClose);
   }
 }

@@ -79,8 +79,12 @@ class TextWriter {
   // Writes out what waits in the buffer, makes a durable file durable (fsync) and closes the
   // file, with the failures of WriteTextLine and those of closing.
   void Close();
+  // Writes out what waits in the buffer and hands the file over, open and not yet synced, for
+  // SyncAndClose; the writer is closed then. The failures of WriteTextLine.
+  UniqueFd HandOver();
 
   bool is_open() const { return fd_.get() >= 0; }
+  Durability durability() const { return durability_; }
 
  private:
   void WriteAcrossBuffers(std::initializer_list<std::string_view> parts);
@@ -104,5 +108,9 @@ class TextWriter {
   // Declared after fd_, so that it is finished before the file is closed.
   std::unique_ptr<WriteBack> write_back_;
 };
+
+// The end of TextWriter::Close for a file handed over: makes a durable file durable (fsync) and
+// closes it. Error 61 and the others of a failed write when the sync fails, else those of closing.
+void SyncAndClose(UniqueFd fd, Durability durability);
 
 }  // namespace zormel::files

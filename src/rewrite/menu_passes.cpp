@@ -37,4 +37,10 @@ void CloseMenuFiles(files::Channels& channels) {
   channels.CloseChannels({kReadChannel, kWriteChannel});
 }
 
+std::unique_ptr<files::PendingSync> CloseMenuFilesLeavingSync(files::Channels& channels) {
+  std::unique_ptr<files::PendingSync> sync = channels.CloseLeavingSync(kWriteChannel);
+  channels.CloseChannels({kReadChannel});
+  return sync;
+}
+
 }  // namespace zormel::rewrite

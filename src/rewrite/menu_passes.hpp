@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -72,5 +73,7 @@ void WriteWorkFile(const std::string& file_name, const std::string& work_name, M
 
 // Closes both files after pass 2, the work file first. The errors of writing it out (61).
 void CloseMenuFiles(files::Channels& channels);
+// CloseMenuFiles with the work file's sync and close left to the sync handed back.
+std::unique_ptr<files::PendingSync> CloseMenuFilesLeavingSync(files::Channels& channels);
 
 }  // namespace zormel::rewrite

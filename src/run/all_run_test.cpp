@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -302,6 +303,34 @@ TEST(OwnWorkList, ReplacesALeftoverAndFailsAsTheWorkListLeavingNoneBehind) {
     if (dir.Exists("elsewhere.txt")) {
       EXPECT_EQ(dir.Read("elsewhere.txt"), "kept");
     }
+  }
+}
+
+// The next file is read and written while the work file before it is synced; when the file
+// before fails, the run ends as if the next had never been looked at, from the report on.
+TEST_F(AllRunTest, AFailureAfterTheWorkFileLeavesTheNextFileUntouchedFromTheReportOn) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+  for (const char* name : {"a.mdf", "b.mdf", "c.mdf"}) dir_.Write(name, testing::kSmallMenu);
+  // Nobody's backup: c, taken first, is refused at step 140, after its work file is written.
+  dir_.Write("c.###", "planted");
+  ASSERT_EQ(::chown("c.###", 54321, 54321), 0);
+  std::vector<std::string> seen_beside_the_report;
+  terminal_.on_present = [&](const CellScreen& screen) {
+    if (!RowText(screen, 3, 1, 5).starts_with("Error")) return;
+    for (const char* name : {"b.wrk", "b.###", "a.wrk"}) {
+      if (dir_.Exists(name)) seen_beside_the_report.emplace_back(name);
+    }
+  };
+  ChooseAll();
+  ASSERT_EQ(Run(), kExitFailure);
+
+  EXPECT_EQ(RowText(last_frame(), 3, 1, 31), "Error  70  Occurred @ Line  140");
+  EXPECT_EQ(seen_beside_the_report, std::vector<std::string>{});
+  for (const char* name : {"a.mdf", "b.mdf", "c.mdf"}) {
+    EXPECT_EQ(dir_.Read(name), testing::kSmallMenu) << name;
+  }
+  for (const char* name : {"a.wrk", "b.wrk", "c.wrk", "a.###", "b.###"}) {
+    EXPECT_FALSE(dir_.Exists(name)) << name;
   }
 }
 

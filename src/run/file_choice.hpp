@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "files/channels.hpp"
 #include "run/program_state.hpp"
@@ -13,6 +14,9 @@ namespace zormel::run {
 // The steps that choose the menu files to rewrite: the prompt for the run mode (50), the work
 // list of an All run (60, 70), its next name (80) and the file-name line (90). Each names the
 // step to go on with and raises the failures of its operations, the trap's business.
+// The menu file a name of the file list, or one entered, stands for.
+std::string MenuFileNameOf(std::string_view name);
+
 class FileChoice {
  public:
   // `comspec` is the command interpreter that writes the work list; without one the program

@@ -3,6 +3,10 @@
 
 namespace zormel::run {
 
+std::string MenuFileNameOf(std::string_view name) {
+  return std::string(dos::RemoveBlanks(dos::UpperCase(name)));
+}
+
 Step FileChoice::FileNameLine(RunFace& face) {
   if (state_.RunMode == "S") {
     // A Selective run may wait long for the next name: what it did is made durable and its
@@ -22,7 +26,7 @@ Step FileChoice::FileNameLine(RunFace& face) {
   } else {
     face.WorkingOn(state_.FileName);
   }
-  state_.FileName = dos::RemoveBlanks(dos::UpperCase(state_.FileName));
+  state_.FileName = MenuFileNameOf(state_.FileName);
   return Step::kDeriveNames;
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "dos/failure.hpp"
 #include "rewrite/channel_numbers.hpp"
@@ -16,9 +17,12 @@ namespace zormel::run {
 using dos::Failure;
 
 FileRewrite::FileRewrite(ProgramState& state, files::Channels& channels, const RunOptions& options)
-    : state_(state), channels_(channels), options_(options) {}
+    : state_(state), channels_(channels), options_(options), look_ahead_(channels) {}
 
 Step FileRewrite::DeriveNames() {
+  if (std::optional<PreparedFile> prepared = look_ahead_.Take(state_.FileCount, state_.FileName)) {
+    return TakeUp(std::move(*prepared));
+  }
   rewrite::DeriveFileNames(state_.FileName, state_.WorkName, state_.BackupName);
   if (options_.work_directory) {
     const std::string_view work_name = state_.WorkName;
@@ -67,9 +71,33 @@ Step FileRewrite::WriteWorkFile() {
   return Step::kCloseFiles;
 }
 
+Step FileRewrite::TakeUp(PreparedFile prepared) {
+  state_.FileName = std::move(prepared.file_name);
+  state_.WorkName = std::move(prepared.work_name);
+  state_.BackupName = std::move(prepared.backup_name);
+  state_.rewrite_start = prepared.rewrite_start;
+  state_.files_rewritten.Insert(prepared.read);
+  state_.files_rewritten.Insert(prepared.written);
+  work_file_sync_ = std::move(prepared.sync);
+  channels_.PutBackLeader(std::move(prepared.leader));
+  return Step::kCloseFiles;
+}
+
 Step FileRewrite::CloseFiles() {
-  rewrite::CloseMenuFiles(channels_);
-  if (options_.work_directory) return Step::kAfterFile;
+  if (options_.work_directory) {
+    rewrite::CloseMenuFiles(channels_);
+    return Step::kAfterFile;
+  }
+  if (!work_file_sync_ && LookAhead::HasNext(state_)) {
+    work_file_sync_ = rewrite::CloseMenuFilesLeavingSync(channels_);
+  } else if (!work_file_sync_) {
+    rewrite::CloseMenuFiles(channels_);
+  }
+  if (work_file_sync_) {
+    look_ahead_.PrepareNext(state_);
+    // The work file is durable before anything is renamed; a failed sync is this file's failure.
+    std::exchange(work_file_sync_, nullptr)->Wait();
+  }
   try {
     rewrite::CheckNothingChanged(*state_.rewrite_start, state_.FileName, state_.BackupName,
                                  channels_);

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include "files/channels.hpp"
+#include "files/pending_sync.hpp"
 #include "rewrite/format_line.hpp"
+#include "run/look_ahead.hpp"
 #include "run/program_state.hpp"
 #include "run/run_options.hpp"
 #include "run/step.hpp"
@@ -13,7 +16,8 @@ namespace zormel::run {
 // The steps that rewrite one menu file: its names (95), opening it (100), the two passes (110,
 // 130), closing (140) and putting the work file in its place (150), then what follows (155).
 // Each names the step to go on with and raises the failures of its operations, the trap's
-// business.
+// business. In an All run the next file is read and written while the work file is synced (see
+// LookAhead); the rest of that file's steps then take it up as prepared.
 class FileRewrite {
  public:
   // The line FormatMenuLine is working on, for the words of its failure.
@@ -35,6 +39,8 @@ class FileRewrite {
   Step AfterFile();
   // Removes the work file of a rewrite given up; it stays when it cannot be removed.
   void DiscardWorkFile() noexcept;
+  // The run ends: a file prepared ahead of its turn is given up.
+  void GiveUpLookAhead() noexcept { look_ahead_.GiveUp(); }
 
   // Set while FormatMenuLine runs, and after it failed until forgotten.
   const std::optional<FormattedLine>& formatting() const { return formatting_; }
@@ -42,11 +48,17 @@ class FileRewrite {
   int files_rewritten() const { return files_rewritten_; }
 
  private:
+  // Steps 95 to 140 of a file the look ahead has prepared: its names and its sync.
+  Step TakeUp(PreparedFile prepared);
+
   ProgramState& state_;
   files::Channels& channels_;
   const RunOptions& options_;
   std::optional<FormattedLine> formatting_;
   int files_rewritten_ = 0;
+  LookAhead look_ahead_;
+  // The sync of the work file between steps 140 and 150, or of a prepared file taken up.
+  std::unique_ptr<files::PendingSync> work_file_sync_;
 };
 
 }  // namespace zormel::run

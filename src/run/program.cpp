@@ -56,6 +56,7 @@ int Program::Run(std::span<const std::string_view> arguments) {
     EndOnBreak();
   }
   face_->GiveBack();
+  rewrite_.GiveUpLookAhead();
   services_.channels.CloseAll();
   return exit_code_;
 }

@@ -13,6 +13,7 @@ void Program::EndOnBreak() {
 }
 
 void Program::HandBackToSystem() {
+  rewrite_.GiveUpLookAhead();
   services_.channels.CloseAll();
   if (!services_.wait_for_any_key) return;
   std::ostream& out = services_.standard_output;

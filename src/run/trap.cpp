@@ -73,9 +73,12 @@ Step Program::MenuFileNotFound(const Failure& failure) {
 }
 
 Step Program::GeneralReport(const Failure& failure, Step label) {
+  const bool passed_over = options_.all_without_dialogue && IsStepOfOneFile(label);
+  // The run ends here: by the time the report is seen, no later file has been touched.
+  if (!passed_over) rewrite_.GiveUpLookAhead();
   face_->GeneralReport(failure.error_number(), label, PlainWords(failure, label));
   exit_code_ = kExitFailure;
-  if (options_.all_without_dialogue && IsStepOfOneFile(label)) return PassOverFailedFile(label);
+  if (passed_over) return PassOverFailedFile(label);
   return Step::kEnd;
 }
 
@@ -97,6 +100,7 @@ Step Program::PassOverFailedFile(Step label) {
 }
 
 void Program::FatalReport(const Failure& failure, Step label) {
+  rewrite_.GiveUpLookAhead();
   face_->GiveBack();
   services_.standard_output << FatalReportText(failure.error_number(), LabelOf(label))
                             << std::flush;

@@ -250,6 +250,64 @@ TEST(Options, AllGoesOnPastEveryFileThatFailsAndCountsThem) {
   EXPECT_EQ(dir.Read("A.###"), kUntidy);
 }
 
+// The next file is read and written while the work file before it is synced: whatever becomes
+// of the file before, the later ones are left as a run of one file after another leaves them.
+TEST(Options, AllLeavesTheFilesAfterAFailureAsIfNoneHadBeenLookedAt) {
+  constexpr uid_t kStranger = 54321;
+  struct Case {
+    const char* name;
+    // C, taken first, fails after its work file is written; B, taken next, may have a work file
+    // standing from before.
+    bool c_fatal;
+    bool b_work_file_standing;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"a failed replace ends the run", true, false,
+       "zormel: C.MDF: not replaced: read-only to DOS (no write permission), or no regular file "
+       "(a directory, FIFO or device); the rewritten text is in C.WRK\n"},
+      {"a work file that stood before stays as it was", true, true,
+       "zormel: C.MDF: not replaced: read-only to DOS (no write permission), or no regular file "
+       "(a directory, FIFO or device); the rewritten text is in C.WRK\n"},
+      {"a refused backup is passed over", false, false,
+       "Error  70  Occurred @ Line  140 \nzormel: C.MDF: C.### belongs to user 54321, neither the "
+       "menu file's owner nor you, so it is not taken as its backup; not replaced\nzormel: 2 "
+       "rewritten, 1 failed\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDir dir;
+    for (const char* name : {"A.MDF", "B.MDF", "C.MDF"}) dir.Write(name, kUntidy);
+    dir.Write("C.###", "planted");
+    if (c.c_fatal) {
+      ::chmod("C.MDF", 0444);
+    } else {
+      if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+      ASSERT_EQ(::chown("C.###", kStranger, kStranger), 0);
+    }
+    if (c.b_work_file_standing) dir.Write("B.WRK", "left by another run");
+    const ProcessResult all = RunZormel({"--all"});
+    EXPECT_EQ(all.exit_code, 1);
+    EXPECT_TRUE(all.err.ends_with(c.err)) << all.err;
+    EXPECT_EQ(dir.Read("C.MDF"), kUntidy);
+    EXPECT_EQ(dir.Read("C.###"), "planted");
+    if (c.c_fatal) {
+      EXPECT_EQ(dir.Read("C.WRK"), kUntidyRewritten);
+      for (const char* name : {"A.MDF", "B.MDF"}) EXPECT_EQ(dir.Read(name), kUntidy) << name;
+      for (const char* name : {"A.WRK", "A.###", "B.###"}) EXPECT_FALSE(dir.Exists(name)) << name;
+      if (c.b_work_file_standing) {
+        EXPECT_EQ(dir.Read("B.WRK"), "left by another run");
+      } else {
+        EXPECT_FALSE(dir.Exists("B.WRK"));
+      }
+    } else {
+      EXPECT_FALSE(dir.Exists("C.WRK"));
+      for (const char* name : {"A.MDF", "B.MDF"}) EXPECT_EQ(dir.Read(name), kUntidyRewritten);
+      for (const char* name : {"A.###", "B.###"}) EXPECT_EQ(dir.Read(name), kUntidy) << name;
+    }
+  }
+}
+
 TEST(Options, AWrongCommandLineIsAUsageErrorThatTouchesNothing) {
   const TempDir dir;
   dir.Write("MENU.MDF", kUntidy);
