@@ -10,6 +10,7 @@
 #include <string>
 
 #include "dos/failure.hpp"
+#include "support/channel_lines.hpp"
 #include "support/file_size_limit.hpp"
 #include "support/stem_names.hpp"
 #include "support/temp_dir.hpp"
@@ -33,13 +34,7 @@ ErrorNumber FailureOf(const std::function<void()>& operation) {
 class ChannelsTest : public ::testing::Test {
  protected:
   std::string ReadLines(const std::string& name) {
-    channels_.OpenForReading(name, 1);
-    std::string all;
-    while (!channels_.AtEndOfFile(1)) {
-      all += std::string(channels_.ReadTextLine(1)) + "|";
-    }
-    channels_.CloseChannels({1});
-    return all;
+    return testing::LinesThroughChannels(channels_, name);
   }
 
   testing::TempDir dir_;

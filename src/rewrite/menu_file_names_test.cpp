@@ -7,6 +7,7 @@
 
 #include "files/channels.hpp"
 #include "rewrite/lock_patience.hpp"
+#include "support/channel_lines.hpp"
 #include "support/temp_dir.hpp"
 
 namespace zormel::rewrite {
@@ -15,13 +16,7 @@ namespace {
 class MenuFileNamesTest : public ::testing::Test {
  protected:
   std::string ReadLines(const std::string& name) {
-    channels_.OpenForReading(name, 1);
-    std::string all;
-    while (!channels_.AtEndOfFile(1)) {
-      all += std::string(channels_.ReadTextLine(1)) + "|";
-    }
-    channels_.CloseChannels({1});
-    return all;
+    return testing::LinesThroughChannels(channels_, name);
   }
 
   testing::TempDir dir_;

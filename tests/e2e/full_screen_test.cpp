@@ -10,17 +10,16 @@
 #include <vector>
 
 #include "e2e/dialogue_screens.hpp"
+#include "e2e/dialogue_test.hpp"
 #include "e2e/directory_watch.hpp"
 #include "e2e/screen_expectations.hpp"
 #include "support/case_name.hpp"
 #include "support/pty_session.hpp"
-#include "support/temp_dir.hpp"
 
 namespace zormel::e2e {
 namespace {
 
 using zormel::testing::CaseName;
-using zormel::testing::TempDir;
 
 std::string Blanks(std::size_t count) { return std::string(count, ' '); }
 
@@ -38,7 +37,7 @@ const std::string kMenuRewritten = "%" + Blanks(30) + "Main Menu" + Blanks(31) +
                                    "?" + Blanks(21) + "Pick one" + Blanks(21) + "\r\n" + "* Mail" +
                                    Blanks(9) + " \r\n" + "Plain line\r\n";
 
-class FullScreenTest : public ::testing::Test {
+class FullScreenTest : public DialogueTest {
  protected:
   PtySession& Start() {
     // The listing of an All run is then written by the program, not by a shell.
@@ -62,17 +61,6 @@ class FullScreenTest : public ::testing::Test {
     session().Type("s");
     ASSERT_TRUE(session().WaitForText(10, 18, kFileNamePrompt)) << session().ScreenText();
   }
-
-  void ExpectEndsWith(int exit_code) {
-    EXPECT_EQ(session().WaitForExit(), exit_code) << session().ScreenText();
-    EXPECT_EQ(ModeDifferences(session().ModesAtStart(), session().Modes()), "");
-  }
-
-  PtySession& session() { return *session_; }
-
-  // Declared first, so that the program is gone before its directory is removed.
-  const TempDir dir_;
-  std::optional<PtySession> session_;
 };
 
 TEST_F(FullScreenTest, SignOnScreenShowsFrameTitleVersionHelpAndKeyBox) {

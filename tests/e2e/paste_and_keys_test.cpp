@@ -12,16 +12,15 @@
 #include <vector>
 
 #include "e2e/dialogue_screens.hpp"
+#include "e2e/dialogue_test.hpp"
 #include "e2e/screen_expectations.hpp"
 #include "support/case_name.hpp"
 #include "support/pty_session.hpp"
-#include "support/temp_dir.hpp"
 
 namespace zormel::e2e {
 namespace {
 
 using zormel::testing::CaseName;
-using zormel::testing::TempDir;
 
 constexpr std::string_view kPasteOn = "\x1b[?2004h";
 constexpr std::string_view kPasteOff = "\x1b[?2004l";
@@ -30,7 +29,7 @@ const std::string kMenu = "%T\r\n*Item\r\n";
 // What a terminal sends for a paste while bracketed paste is on.
 std::string Pasted(std::string_view text) { return "\x1b[200~" + std::string(text) + "\x1b[201~"; }
 
-class PasteAndKeysTest : public ::testing::Test {
+class PasteAndKeysTest : public DialogueTest {
  protected:
   PtySession& Start(std::map<std::string, std::optional<std::string>> environment = {}) {
     environment.emplace("COMSPEC", std::nullopt);
@@ -60,16 +59,6 @@ class PasteAndKeysTest : public ::testing::Test {
       return session().Output().find('\a', before) != std::string::npos;
     })) << "no beep";
   }
-
-  void ExpectEndsWith(int exit_code) {
-    EXPECT_EQ(session().WaitForExit(), exit_code) << session().ScreenText();
-    EXPECT_EQ(ModeDifferences(session().ModesAtStart(), session().Modes()), "");
-  }
-
-  PtySession& session() { return *session_; }
-
-  const TempDir dir_;
-  std::optional<PtySession> session_;
 };
 
 // Bracketed paste was switched on at the last taking over, and off since.
