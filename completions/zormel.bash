@@ -47,9 +47,12 @@ _zormel() {
   local word mode='' options_ended=false i
   for ((i = 1; i < COMP_CWORD; i++)); do
     word=${COMP_WORDS[i]}
-    if $options_ended; then continue; fi
     case $word in
-      --) options_ended=true ;;
+      --)
+        # What follows are names: none of them sets a mode.
+        options_ended=true
+        break
+        ;;
       -h | --help | --version) return 0 ;;
       -a | --all) mode='all' ;;
       -c | --check) mode='check' ;;

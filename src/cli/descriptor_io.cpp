@@ -16,8 +16,7 @@ namespace {
   throw std::system_error(errno, std::generic_category(), std::string(what));
 }
 
-}  // namespace
-
+// Up to `size` bytes into `data`; fewer only at the file's end, 0 there.
 std::size_t ReadBlock(int fd, char* data, std::size_t size, std::string_view what) {
   std::size_t filled = 0;
   while (filled < size) {
@@ -29,6 +28,8 @@ std::size_t ReadBlock(int fd, char* data, std::size_t size, std::string_view wha
   }
   return filled;
 }
+
+}  // namespace
 
 void WriteAll(int fd, std::string_view bytes, std::string_view what) {
   while (!bytes.empty()) {

@@ -10,9 +10,6 @@ namespace zormel::cli {
 
 inline constexpr std::size_t kBlockSize = std::size_t{64} * 1024;
 
-// Up to `size` bytes into `data`; fewer only at the file's end, 0 there.
-std::size_t ReadBlock(int fd, char* data, std::size_t size, std::string_view what);
-
 void WriteAll(int fd, std::string_view bytes, std::string_view what);
 
 // Everything from `from` up to its end onto `to`.

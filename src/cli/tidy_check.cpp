@@ -31,7 +31,8 @@ using rewrite::FormatCall;
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::size_t kHalfTheLongestText = dos::kMaxTextLength / 2;
 
-// A reader of the file from its start, on a descriptor of its own.
+// A reader of the file from its start, on a descriptor of its own that shares the file's offset:
+// only the reader moves it, the raw look reads by position.
 TextReader ReaderFromStart(int fd) {
   files::UniqueFd own(::dup(fd));
   if (own.get() < 0 || ::lseek(own.get(), 0, SEEK_SET) < 0) {

@@ -56,10 +56,7 @@ bool TextReader::Refill() {
 }
 
 std::size_t TextReader::ReadBytes(char* out, std::size_t count) {
-  ssize_t result;
-  do {
-    result = ::read(fd_.get(), out, count);
-  } while (result < 0 && errno == EINTR);
+  const ssize_t result = RetryOnInterrupt([&] { return ::read(fd_.get(), out, count); });
   if (result < 0) throw SystemFailure(errno, FileOperation::kRead);
   return static_cast<std::size_t>(result);
 }

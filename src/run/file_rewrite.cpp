@@ -1,5 +1,6 @@
 #include "run/file_rewrite.hpp"
 
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -114,6 +115,8 @@ void FileRewrite::DiscardWorkFile() noexcept {
     channels_.DeleteFiles(state_.WorkName);
   } catch (const Failure&) {
     // Then it stays; the menu file is as the other program left it either way.
+  } catch (const std::bad_alloc&) {
+    // Likewise: this is no place to end the program.
   }
 }
 

@@ -9,14 +9,12 @@
 #include <vector>
 
 #include "e2e/dialogue_screens.hpp"
+#include "e2e/dialogue_test.hpp"
 #include "e2e/screen_expectations.hpp"
 #include "support/pty_session.hpp"
-#include "support/temp_dir.hpp"
 
 namespace zormel::e2e {
 namespace {
-
-using zormel::testing::TempDir;
 
 constexpr int kRows = 24;
 // What the end leaves: the cursor shown at the start of row 24.
@@ -37,7 +35,7 @@ std::vector<Span> Joined(std::vector<Span> spans, const std::vector<Span>& more)
   return spans;
 }
 
-class TwentyFourRowsTest : public ::testing::Test {
+class TwentyFourRowsTest : public DialogueTest {
  protected:
   PtySession& Start(std::optional<std::string> comspec = std::nullopt) {
     session_.emplace(SessionOptions{.arguments = {},
@@ -63,11 +61,6 @@ class TwentyFourRowsTest : public ::testing::Test {
     EXPECT_EQ(session().Cursor(), std::make_pair(kRows, 1));
     EXPECT_EQ(ModeDifferences(session().ModesAtStart(), session().Modes()), "");
   }
-
-  PtySession& session() { return *session_; }
-
-  const TempDir dir_;
-  std::optional<PtySession> session_;
 };
 
 TEST_F(TwentyFourRowsTest, SignOnMainPromptFileNameLineAndTheirEnd) {

@@ -29,11 +29,7 @@ class LineBuffer {
 
   // A copied line, then CR LF.
   void WriteTextLine(std::string_view line) {
-    char* const out = Room(line.size());
-    files::CopyShort(out, line.data(), line.size());
-    out[line.size()] = '\r';
-    out[line.size() + 1] = '\n';
-    size_ += line.size() + 2;
+    WriteLine(line.size(), [line](char* out) { files::CopyShort(out, line.data(), line.size()); });
   }
 
   std::string_view text() const { return {bytes_.get(), size_}; }
