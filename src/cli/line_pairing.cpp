@@ -2,14 +2,12 @@
 
 #include <string_view>
 
+#include "files/line_marks.hpp"
+
 namespace zormel::cli {
-namespace {
-
-constexpr char kCarriageReturn = '\r';
-constexpr char kLineFeed = '\n';
-constexpr char kEndOfText = 26;  // Ctrl-Z
-
-}  // namespace
+using files::kCarriageReturn;
+using files::kEndOfText;
+using files::kLineFeed;
 
 void LinePairing::Seek(const PairedLines& from) {
   before_offset_ = from.before.offset;

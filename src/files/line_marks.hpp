@@ -1,44 +1,50 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <span>
 
 namespace zormel::files {
+
+// The bytes that end a line, and the one that ends the text.
+inline constexpr char kCarriageReturn = 13;
+inline constexpr char kLineFeed = 10;
+inline constexpr char kEndOfText = 26;  // Ctrl-Z
 
 // Lines are looked at in blocks of this many bytes, one bit of a mark word per byte.
 inline constexpr std::size_t kMarkBlockSize = 64;
 
-// The bytes of a 64-byte block that end a line or need a second look: CR, LF, NUL (dropped)
-// and Ctrl-Z (the end of the text). Bit i is set when block[i] is one of them; every other byte
-// is plain text.
+// The vector instructions a block is marked with; every one gives the same marks.
+enum class MarkWidth {
+  kPortable,  // one byte at a time, on any processor
+  kSse2,      // 16 bytes at a time
+  kAvx2,      // 32
+  kAvx512,    // all 64 at once
+};
+
+// The marks of a block of kMarkBlockSize bytes at any address: bit i is set when block[i] ends
+// a line or needs a second look: CR, LF, NUL (dropped) or Ctrl-Z (the end of the text). Every
+// other byte is plain text.
+using MarkBlock = std::uint64_t (*)(const char* block);
+
+MarkBlock MarkBlockOf(MarkWidth width);
+
+// The widths this processor runs, the portable one first and the widest last.
+std::span<const MarkWidth> MarkWidthsOfThisProcessor();
+
+namespace detail {
+extern std::atomic<MarkBlock> chosen_mark_block;
+}  // namespace detail
+
+// The marks of a block, made with the widest width this processor runs unless another was
+// chosen.
 inline std::uint64_t LineMarks(const char* block) {
-#if defined(__SSE2__)
-  const __m128i carriage_return = _mm_set1_epi8(13);
-  const __m128i line_feed = _mm_set1_epi8(10);
-  const __m128i nul = _mm_setzero_si128();
-  const __m128i end_of_text = _mm_set1_epi8(26);
-  std::uint64_t marks = 0;
-  for (std::size_t part = 0; part < kMarkBlockSize / 16; ++part) {
-    const __m128i bytes = _mm_load_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
-    const __m128i hits = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(bytes, carriage_return), _mm_cmpeq_epi8(bytes, line_feed)),
-        _mm_or_si128(_mm_cmpeq_epi8(bytes, nul), _mm_cmpeq_epi8(bytes, end_of_text)));
-    marks |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits)))
-             << (16 * part);
-  }
-  return marks;
-#else
-  std::uint64_t marks = 0;
-  for (std::size_t i = 0; i < kMarkBlockSize; ++i) {
-    const char c = block[i];
-    if (c == 13 || c == 10 || c == 0 || c == 26) marks |= std::uint64_t{1} << i;
-  }
-  return marks;
-#endif
+  return detail::chosen_mark_block.load(std::memory_order_relaxed)(block);
 }
+
+// Makes every later LineMarks use `width`, one of MarkWidthsOfThisProcessor(), so that each can
+// be held against the others. Not for use while another thread marks lines.
+void ChooseMarkWidth(MarkWidth width);
 
 }  // namespace zormel::files

@@ -72,9 +72,6 @@ class TextReader {
   void CountLinesRead(int count) { lines_read_ += count; }
 
  private:
-  static constexpr char kEndOfText = 26;  // Ctrl-Z
-  static constexpr char kCarriageReturn = 13;
-  static constexpr char kLineFeed = 10;
   static constexpr std::size_t kNoBlock = SIZE_MAX;
 
   // The position of the first marked byte (see LineMarks) at or after position_. The NUL kept

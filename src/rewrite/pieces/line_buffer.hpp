@@ -32,6 +32,12 @@ class LineBuffer {
     WriteLine(line.size(), [line](char* out) { files::CopyShort(out, line.data(), line.size()); });
   }
 
+  // Lines made already, their line ends included.
+  void WriteLines(std::string_view lines) {
+    std::memcpy(Room(lines.size()), lines.data(), lines.size());
+    size_ += lines.size();
+  }
+
   std::string_view text() const { return {bytes_.get(), size_}; }
   std::size_t size() const { return size_; }
   void Clear() { size_ = 0; }

@@ -26,6 +26,9 @@ struct MeasureSlot {
   std::optional<std::size_t> left_at;
 };
 
+// The lines pass 1 looks at: every other line leaves the table as it is.
+constexpr LineKinds kMeasuredLines("#%*");
+
 void MeasurePiece(MeasureSlot& slot) noexcept {
   slot.measured.Clear();
   slot.lines = 0;
@@ -35,6 +38,9 @@ void MeasurePiece(MeasureSlot& slot) noexcept {
   std::size_t start = lines.position();
   try {
     while (!lines.AtEnd()) {
+      lines.PassPlainLines(kMeasuredLines, slot.lines);
+      start = lines.position();
+      if (lines.AtEnd()) break;
       const bool goes_on = MeasureLine(lines.Next(), slot.measured);
       ++slot.lines;
       start = lines.position();

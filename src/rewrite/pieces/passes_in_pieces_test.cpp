@@ -1,5 +1,6 @@
 // Both passes in pieces against the line-by-line passes: the same outcome to the byte, for
-// corpora of odd menu files, generated ones, pieces down to a byte, and a disk that fills up.
+// corpora of odd menu files, generated ones, pieces down to a byte, every width of line marks,
+// and a disk that fills up.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "dos/failure.hpp"
+#include "files/line_marks.hpp"
 #include "rewrite/menu_passes.hpp"
 #include "rewrite/pieces/measure_in_pieces.hpp"
 #include "rewrite/pieces/write_in_pieces.hpp"
@@ -117,19 +119,39 @@ Outcome Write(const std::string& name, const std::optional<PiecePlan>& plan,
   return outcome;
 }
 
+// Lines marked with one width while it is in scope, then with the widest again.
+class MarkedWith {
+ public:
+  explicit MarkedWith(files::MarkWidth width) { files::ChooseMarkWidth(width); }
+  ~MarkedWith() { files::ChooseMarkWidth(files::MarkWidthsOfThisProcessor().back()); }
+  MarkedWith(const MarkedWith&) = delete;
+  MarkedWith& operator=(const MarkedWith&) = delete;
+};
+
+// Line by line with the portable marks, against both passes in pieces with every plan and both
+// ways of passing with every width this processor runs.
 void ExpectSameOutcomes(const std::string& text, const std::vector<PiecePlan>& plans,
                         const std::string& what) {
   const testing::TempDir dir;
   dir.Write("MENU", text);
   MenuTable measured;
+  std::optional<MarkedWith> portably(std::in_place, files::MarkWidth::kPortable);
   const Outcome pass1 = Measure("MENU", std::nullopt, measured);
   const Outcome pass2 = Write("MENU", std::nullopt, measured);
-  for (const PiecePlan& plan : plans) {
-    MenuTable in_pieces;
-    const std::string where = what + ", pieces of " + std::to_string(plan.piece_size) + ", " +
-                              std::to_string(plan.threads) + " threads";
-    EXPECT_EQ(Measure("MENU", plan, in_pieces), pass1) << where;
-    EXPECT_EQ(Write("MENU", plan, measured), pass2) << where;
+  portably.reset();
+  for (const files::MarkWidth width : files::MarkWidthsOfThisProcessor()) {
+    const MarkedWith marked(width);
+    const std::string with = what + ", width " + std::to_string(static_cast<int>(width));
+    MenuTable line_by_line;
+    EXPECT_EQ(Measure("MENU", std::nullopt, line_by_line), pass1) << with;
+    EXPECT_EQ(Write("MENU", std::nullopt, measured), pass2) << with;
+    for (const PiecePlan& plan : plans) {
+      MenuTable in_pieces;
+      const std::string where = with + ", pieces of " + std::to_string(plan.piece_size) + ", " +
+                                std::to_string(plan.threads) + " threads";
+      EXPECT_EQ(Measure("MENU", plan, in_pieces), pass1) << where;
+      EXPECT_EQ(Write("MENU", plan, measured), pass2) << where;
+    }
   }
 }
 

@@ -1,14 +1,21 @@
 #include "rewrite/pieces/piece_lines.hpp"
 
+#include <bit>
+#include <cstring>
+
 #include "dos/failure.hpp"
 #include "dos/text_ops.hpp"
-#include "rewrite/pieces/line_ends.hpp"
+#include "files/line_marks.hpp"
 
 namespace zormel::rewrite::pieces {
 
 using dos::ErrorNumber;
 using dos::Failure;
 using dos::kMaxTextLength;
+using files::kCarriageReturn;
+using files::kEndOfText;
+using files::kLineFeed;
+using files::kMarkBlockSize;
 
 PieceLines::PieceLines(const Piece& piece, std::size_t from)
     : piece_(piece), data_(piece.bytes.data()), size_(piece.size), position_(from) {
@@ -31,7 +38,7 @@ std::string_view PieceLines::Next() {
   if (AtEnd()) throw Failure(ErrorNumber::kInputPastEndOfFile);
   // Most lines hold no NUL and end in LF, or in CR before the piece's last byte.
   const std::size_t start = position_;
-  const std::size_t end = FindLineMark(data_, start, size_);
+  const std::size_t end = NextMark(start);
   if (end < size_ && end - start <= static_cast<std::size_t>(kMaxTextLength)) {
     if (data_[end] == kLineFeed) {
       position_ = end + 1;
@@ -43,6 +50,42 @@ std::string_view PieceLines::Next() {
     }
   }
   return OddLine();
+}
+
+std::string_view PieceLines::PassPlainLines(const LineKinds& kinds, int& count) {
+  const std::size_t begin = position_;
+  while (!ended_ && position_ < size_ && !kinds.Has(data_[position_])) {
+    const std::size_t end = NextMark(position_);
+    if (end + 1 >= size_ || data_[end] != kCarriageReturn || data_[end + 1] != kLineFeed ||
+        end - position_ > static_cast<std::size_t>(kMaxTextLength)) {
+      break;
+    }
+    position_ = end + 2;
+    ++count;
+  }
+  return {data_ + begin, position_ - begin};
+}
+
+std::size_t PieceLines::NextMark(std::size_t from) {
+  std::size_t block = from & ~(kMarkBlockSize - 1);
+  std::uint64_t marks = block == marks_block_ ? marks_ : MarksOfBlock(block);
+  marks &= ~std::uint64_t{0} << (from - block);
+  while (marks == 0) {
+    block += kMarkBlockSize;
+    if (block >= size_) return size_;
+    marks = MarksOfBlock(block);
+  }
+  marks_block_ = block;
+  marks_ = marks;
+  return block + static_cast<std::size_t>(std::countr_zero(marks));
+}
+
+std::uint64_t PieceLines::MarksOfBlock(std::size_t block) const {
+  if (size_ - block >= kMarkBlockSize) return files::LineMarks(data_ + block);
+  // The piece's last block: its bytes alone, no mark behind its end.
+  char last[kMarkBlockSize] = {};
+  std::memcpy(last, data_ + block, size_ - block);
+  return files::LineMarks(last) & ((std::uint64_t{1} << (size_ - block)) - 1);
 }
 
 void PieceLines::PassCarriageReturn(std::size_t at) {
@@ -65,7 +108,7 @@ std::string_view PieceLines::OddLine() {
     return spill_;
   };
   for (;;) {
-    const std::size_t end = FindLineMark(data_, from, size_);
+    const std::size_t end = NextMark(from);
     if (spill_.size() + (end - from) > static_cast<std::size_t>(kMaxTextLength)) {
       throw Failure(ErrorNumber::kIllegalFunctionCall);
     }

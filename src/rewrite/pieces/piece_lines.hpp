@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -8,9 +10,23 @@
 
 namespace zormel::rewrite::pieces {
 
+// The first characters of the lines a pass must look at one by one; every other line is one it
+// copies or passes over.
+class LineKinds {
+ public:
+  constexpr explicit LineKinds(std::string_view first_characters) {
+    for (const char c : first_characters) kinds_[static_cast<unsigned char>(c)] = true;
+  }
+  constexpr bool Has(char first) const { return kinds_[static_cast<unsigned char>(first)]; }
+
+ private:
+  std::array<bool, 256> kinds_{};
+};
+
 // Reads the lines of a piece exactly as the text reader reads them from the file: a line ends at
 // CR, CR LF or LF; a Ctrl-Z ends the text; byte 0 is dropped; error 5 for a line longer than
-// 32,767 characters, raised before the read failure at a kReadFailure end would be.
+// 32,767 characters, raised before the read failure at a kReadFailure end would be. The line
+// ends are found 64 bytes at a time (files::LineMarks).
 class PieceLines {
  public:
   // The lines from `from`, a line start of the piece (0, or a position() it gave).
@@ -24,12 +40,22 @@ class PieceLines {
   // line; the failed read for a line whose end lies beyond it.
   std::string_view Next();
 
+  // Passes over the lines from here on that are plain: each ends in CR LF within the piece, holds
+  // no NUL or Ctrl-Z and no more characters than a line may have, and does not begin with one of
+  // `kinds`. Their bytes as they stand, line ends included, which are what copying them line by
+  // line makes; adds their number to `count`. Stops at the first other line, which Next reads.
+  std::string_view PassPlainLines(const LineKinds& kinds, int& count);
+
   // Where the next line starts.
   std::size_t position() const { return position_; }
   // A Ctrl-Z has ended the text.
   bool ended() const { return ended_; }
 
  private:
+  // The first byte at or after `from` that ends a line or needs a second look (CR, LF, NUL or
+  // Ctrl-Z); size_ when there is none.
+  std::size_t NextMark(std::size_t from);
+  std::uint64_t MarksOfBlock(std::size_t block) const;
   std::string_view OddLine();
   // Past a CR at `at`: behind its LF when one follows.
   void PassCarriageReturn(std::size_t at);
@@ -40,6 +66,9 @@ class PieceLines {
   std::size_t position_;
   bool ended_ = false;
   std::string spill_;
+  // The marks of the block looked at last, those before the last mark taken cleared.
+  std::size_t marks_block_ = SIZE_MAX;
+  std::uint64_t marks_ = 0;
 };
 
 }  // namespace zormel::rewrite::pieces

@@ -6,10 +6,14 @@
 
 #include "dos/failure.hpp"
 #include "dos/text_ops.hpp"
-#include "rewrite/pieces/line_ends.hpp"
+#include "files/line_marks.hpp"
 #include "rewrite/pieces/seams.hpp"
 
 namespace zormel::rewrite::pieces {
+
+using files::kCarriageReturn;
+using files::kEndOfText;
+
 namespace {
 
 // A carried line is compacted once it holds this many bytes: room for the longest line and as

@@ -1,8 +1,11 @@
 #include "rewrite/pieces/seams.hpp"
 
-#include "rewrite/pieces/line_ends.hpp"
+#include "files/line_marks.hpp"
 
 namespace zormel::rewrite::pieces {
+
+using files::kCarriageReturn;
+using files::kLineFeed;
 
 std::size_t SeamOf(std::string_view bytes, std::size_t from) {
   for (std::size_t at = bytes.size(); at > from; --at) {

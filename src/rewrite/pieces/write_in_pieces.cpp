@@ -32,11 +32,18 @@ struct WriteSlot {
   std::optional<std::size_t> left_at;
 };
 
+// The lines pass 2 makes anew; every other line is copied as it stands.
+constexpr LineKinds kFormattedLines("%*?");
+constexpr LineKinds kTitles("%");
+
 int TitlesIn(const Piece& piece) noexcept {
   int titles = 0;
   try {
     PieceLines lines(piece);
+    int passed = 0;
     while (!lines.AtEnd()) {
+      lines.PassPlainLines(kTitles, passed);
+      if (lines.AtEnd()) break;
       const std::string_view line = lines.Next();
       titles += !line.empty() && line.front() == '%' ? 1 : 0;
     }
@@ -117,6 +124,11 @@ void PiecesOfWorkFile::MakeLines(WriteSlot& slot) noexcept {
   try {
     FormatCall call;
     while (!lines.AtEnd()) {
+      int copied = 0;
+      slot.lines_made.WriteLines(lines.PassPlainLines(kFormattedLines, copied));
+      slot.lines += copied;
+      start = lines.position();
+      if (lines.AtEnd()) break;
       const std::string_view line = lines.Next();
       int index = slot.menu_index;
       if (FormatCallFor(line, menus_, index, call)) {
