@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "dos/text_ops.hpp"
+#include "files/line_kinds.hpp"
 #include "files/line_marks.hpp"
 #include "files/read_ahead.hpp"
 #include "files/unique_fd.hpp"
@@ -57,6 +58,27 @@ class TextReader {
     return line;
   }
 
+  // Passes over the plain lines from here on that lie whole in the buffer: each ends in CR LF
+  // before the buffer's last byte, holds no NUL or Ctrl-Z and no more characters than a line may
+  // have, and does not begin with one of `kinds`. Their bytes as they stand, line ends included,
+  // valid as a line ReadTextLine gives; adds their number to `count`, not to the lines read (see
+  // CountLinesRead). Stops at the first other line and at the buffer's end; the errors of
+  // AtEndOfFile.
+  std::string_view PassPlainLines(const LineKinds& kinds, int& count) {
+    if (AtEndOfFile()) return {};
+    const std::size_t begin = position_;
+    while (position_ < filled_ && !kinds.Has(data_[position_])) {
+      const std::size_t end = NextMark();
+      if (end + 1 >= filled_ || data_[end] != kCarriageReturn || data_[end + 1] != kLineFeed ||
+          end - position_ > static_cast<std::size_t>(dos::kMaxTextLength)) {
+        break;
+      }
+      position_ = end + 2;
+      ++count;
+    }
+    return {data_ + begin, position_ - begin};
+  }
+
   // After ReadTextLine raised error 5 for a line too long: passes over the rest of that line, so
   // that reading goes on with the next, and counts it as read. The error of a failed read.
   void PassOverlongLine();
@@ -68,7 +90,8 @@ class TextReader {
   // text into lines itself; never mixed with ReadTextLine. 0 at the file's end; the error of a
   // failed read.
   std::size_t ReadBytes(char* out, std::size_t count);
-  // Counts lines that such a caller took out of the bytes, as ReadTextLine counts its own.
+  // Counts lines that such a caller took out of the bytes, or that were passed over, as
+  // ReadTextLine counts its own.
   void CountLinesRead(int count) { lines_read_ += count; }
 
  private:

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "dos/failure.hpp"
 #include "files/short_copy.hpp"
 #include "files/unique_fd.hpp"
 #include "files/write_back.hpp"
@@ -69,9 +71,29 @@ class TextWriter {
     waiting_ += length + 2;
   }
 
-  // Bytes of whole lines made elsewhere, put in as the bytes of a line are: the buffer goes to
-  // the file when the first byte behind it is put in. The failures of WriteTextLine.
-  void WriteBytes(std::string_view bytes) { Append(bytes); }
+  // Whole lines made elsewhere, each ended by CR LF, written as WriteTextLine writes them one
+  // after the other. When writing the buffer out fails, calls failed_in(n) inside the handler,
+  // with n the number of lines before the one whose byte sent the buffer, then raises that
+  // failure.
+  template <typename FailedIn>
+  void WriteLines(std::string_view lines, FailedIn&& failed_in) {
+    std::size_t done = 0;
+    while (done < lines.size()) {
+      if (room() == 0) {
+        try {
+          Append(lines.substr(done, 1));
+        } catch (const dos::Failure&) {
+          failed_in(static_cast<std::size_t>(
+              std::count(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(done), '\n')));
+          throw;
+        }
+        ++done;
+      }
+      const std::size_t count = std::min(room(), lines.size() - done);
+      Append(lines.substr(done, count));
+      done += count;
+    }
+  }
 
   // How many bytes fit in the buffer before the next one sends it to the file.
   std::size_t room() const { return kWriteBufferSize - waiting_; }

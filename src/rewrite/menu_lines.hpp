@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "dos/text_ops.hpp"
+#include "files/line_kinds.hpp"
 #include "rewrite/format_line.hpp"
 #include "rewrite/menu_table.hpp"
 
@@ -13,6 +14,11 @@
 // a title (it starts a menu), "*" a selection, "?" an explanation; every other line, empty lines
 // included, is copied unchanged.
 namespace zormel::rewrite {
+
+// The lines pass 1 looks at: every other line leaves the table as it is.
+inline constexpr files::LineKinds kMeasuredLines("#%*");
+// The lines pass 2 makes anew: every other line is copied as it stands.
+inline constexpr files::LineKinds kFormattedLines("%*?");
 
 // What pass 1 measures a selection line as: its length after the "*" without its trailing
 // blanks; blanks between the "*" and the first word count.

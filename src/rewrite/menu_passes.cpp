@@ -19,6 +19,11 @@ void MeasureMenus(MenuTable& menus, files::Channels& channels) {
 
 void MeasureLineByLine(MenuTable& menus, files::TextReader& menu_file) {
   while (!menu_file.AtEndOfFile()) {
+    int passed = 0;
+    if (!menu_file.PassPlainLines(kMeasuredLines, passed).empty()) {
+      menu_file.CountLinesRead(passed);
+      continue;
+    }
     if (!MeasureLine(menu_file.ReadTextLine(), menus)) return;
   }
 }

@@ -46,6 +46,15 @@ void WriteLineByLine(files::TextReader& menu_file, files::TextWriter& work_file,
                      CallRoutine&& call_routine) {
   FormatCall call;
   while (!menu_file.AtEndOfFile()) {
+    int copied = 0;
+    const std::string_view plain = menu_file.PassPlainLines(kFormattedLines, copied);
+    if (!plain.empty()) {
+      // Line by line, the line that failed had been read and was being written.
+      work_file.WriteLines(
+          plain, [&](std::size_t line) { menu_file.CountLinesRead(static_cast<int>(line) + 1); });
+      menu_file.CountLinesRead(copied);
+      continue;
+    }
     const std::string_view raw = menu_file.ReadTextLine();
     if (FormatCallFor(raw, menus, call)) {
       call_routine(std::as_const(call), [&] {

@@ -26,9 +26,6 @@ struct MeasureSlot {
   std::optional<std::size_t> left_at;
 };
 
-// The lines pass 1 looks at: every other line leaves the table as it is.
-constexpr LineKinds kMeasuredLines("#%*");
-
 void MeasurePiece(MeasureSlot& slot) noexcept {
   slot.measured.Clear();
   slot.lines = 0;

@@ -1,6 +1,6 @@
-// Both passes in pieces against the line-by-line passes: the same outcome to the byte, for
-// corpora of odd menu files, generated ones, pieces down to a byte, every width of line marks,
-// and a disk that fills up.
+// Both passes line by line and in pieces against the passes that read one line at a time: the same
+// outcome to the byte, for corpora of odd menu files, generated ones, pieces down to a byte, every
+// width of line marks, and a disk that fills up.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "dos/failure.hpp"
@@ -56,16 +57,24 @@ TextReader ReaderOf(const std::string& name) {
   return TextReader(UniqueFd(::open(name.c_str(), O_RDONLY | O_CLOEXEC)));
 }
 
-// Pass 1 line by line (no plan) or in pieces.
-Outcome Measure(const std::string& name, const std::optional<PiecePlan>& plan, MenuTable& menus) {
+// How a pass goes: every line read (and written) one at a time, the plain way the passes are
+// held against; line by line as the program goes, passing over plain lines at once; or in pieces.
+struct OneLineAtATime {};
+struct LineByLine {};
+using Way = std::variant<OneLineAtATime, LineByLine, PiecePlan>;
+
+Outcome Measure(const std::string& name, const Way& way, MenuTable& menus) {
   TextReader reader = ReaderOf(name);
   menus.Clear();
   Outcome outcome;
   try {
-    if (!plan) {
+    if (std::holds_alternative<OneLineAtATime>(way)) {
+      while (!reader.AtEndOfFile() && MeasureLine(reader.ReadTextLine(), menus)) {
+      }
+    } else if (std::holds_alternative<LineByLine>(way)) {
       MeasureLineByLine(menus, reader);
     } else {
-      EXPECT_TRUE(MeasureMenusInPieces(menus, reader, *plan));
+      EXPECT_TRUE(MeasureMenusInPieces(menus, reader, std::get<PiecePlan>(way)));
     }
   } catch (const Failure& failure) {
     outcome.failure = failure.error_number();
@@ -76,10 +85,9 @@ Outcome Measure(const std::string& name, const std::optional<PiecePlan>& plan, M
   return outcome;
 }
 
-// Pass 2 with the widths of `measured`, line by line or in pieces. The work file is closed
-// afterwards as the program closes every file at its end.
-Outcome Write(const std::string& name, const std::optional<PiecePlan>& plan,
-              const MenuTable& measured) {
+// Pass 2 with the widths of `measured`. The work file is closed afterwards as the program
+// closes every file at its end.
+Outcome Write(const std::string& name, const Way& way, const MenuTable& measured) {
   MenuTable menus = measured;
   TextReader reader = ReaderOf(name);
   std::optional<TextWriter> writer(
@@ -98,10 +106,23 @@ Outcome Write(const std::string& name, const std::optional<PiecePlan>& plan,
     }
   };
   try {
-    if (!plan) {
+    if (std::holds_alternative<OneLineAtATime>(way)) {
+      FormatCall call;
+      while (!reader.AtEndOfFile()) {
+        const std::string_view raw = reader.ReadTextLine();
+        if (FormatCallFor(raw, menus, call)) {
+          call_routine(call, [&] {
+            FormatMenuLine(call.kind, call.text, call.width, call.mode, call.limit, *writer);
+          });
+        } else {
+          writer->WriteTextLine({raw});
+        }
+      }
+    } else if (std::holds_alternative<LineByLine>(way)) {
       WriteLineByLine(reader, *writer, menus, call_routine);
     } else {
-      EXPECT_TRUE(WriteWorkFileInPieces(reader, *writer, menus, call_routine, *plan));
+      EXPECT_TRUE(
+          WriteWorkFileInPieces(reader, *writer, menus, call_routine, std::get<PiecePlan>(way)));
     }
   } catch (const Failure& failure) {
     outcome.failure = failure.error_number();
@@ -128,23 +149,23 @@ class MarkedWith {
   MarkedWith& operator=(const MarkedWith&) = delete;
 };
 
-// Line by line with the portable marks, against both passes in pieces with every plan and both
-// ways of passing with every width this processor runs.
+// One line at a time with the portable marks, against line by line and in pieces with every
+// plan, with every width this processor runs.
 void ExpectSameOutcomes(const std::string& text, const std::vector<PiecePlan>& plans,
                         const std::string& what) {
   const testing::TempDir dir;
   dir.Write("MENU", text);
   MenuTable measured;
   std::optional<MarkedWith> portably(std::in_place, files::MarkWidth::kPortable);
-  const Outcome pass1 = Measure("MENU", std::nullopt, measured);
-  const Outcome pass2 = Write("MENU", std::nullopt, measured);
+  const Outcome pass1 = Measure("MENU", OneLineAtATime{}, measured);
+  const Outcome pass2 = Write("MENU", OneLineAtATime{}, measured);
   portably.reset();
   for (const files::MarkWidth width : files::MarkWidthsOfThisProcessor()) {
     const MarkedWith marked(width);
     const std::string with = what + ", width " + std::to_string(static_cast<int>(width));
     MenuTable line_by_line;
-    EXPECT_EQ(Measure("MENU", std::nullopt, line_by_line), pass1) << with;
-    EXPECT_EQ(Write("MENU", std::nullopt, measured), pass2) << with;
+    EXPECT_EQ(Measure("MENU", LineByLine{}, line_by_line), pass1) << with;
+    EXPECT_EQ(Write("MENU", LineByLine{}, measured), pass2) << with;
     for (const PiecePlan& plan : plans) {
       MenuTable in_pieces;
       const std::string where = with + ", pieces of " + std::to_string(plan.piece_size) + ", " +
@@ -218,18 +239,19 @@ TEST(PassesInPieces, AFullDiskFailsInTheSameLineAsLineByLine) {
   for (const auto& [lines, longest_copied] : {std::pair{40000, 20}, std::pair{14000, 400}}) {
     dir.Write("MENU", GeneratedMenu(7, lines, false, longest_copied));
     MenuTable measured;
-    Measure("MENU", std::nullopt, measured);
-    const std::size_t size = Write("MENU", std::nullopt, measured).work_file.size();
+    Measure("MENU", OneLineAtATime{}, measured);
+    const std::size_t size = Write("MENU", OneLineAtATime{}, measured).work_file.size();
     ASSERT_GT(size, 3 * files::kWriteBufferSize) << "copied lines of " << longest_copied;
     for (std::size_t buffer = 1; buffer * files::kWriteBufferSize < size; ++buffer) {
       for (const std::size_t at : {std::size_t{0}, std::size_t{4097}}) {
         const std::size_t limit = (buffer - 1) * files::kWriteBufferSize + at;
         const testing::FileSizeLimit full(limit);
-        const Outcome line_by_line = Write("MENU", std::nullopt, measured);
-        ASSERT_EQ(line_by_line.failure, ErrorNumber::kDiskFull);
-        failures_seen.insert(line_by_line.failed_call ? "routine" : "copied line");
+        const Outcome one_by_one = Write("MENU", OneLineAtATime{}, measured);
+        ASSERT_EQ(one_by_one.failure, ErrorNumber::kDiskFull);
+        failures_seen.insert(one_by_one.failed_call ? "routine" : "copied line");
+        EXPECT_EQ(Write("MENU", LineByLine{}, measured), one_by_one) << "limit " << limit;
         for (const PiecePlan& plan : Plans({4096, files::kReadBufferSize})) {
-          EXPECT_EQ(Write("MENU", plan, measured), line_by_line)
+          EXPECT_EQ(Write("MENU", plan, measured), one_by_one)
               << "limit " << limit << ", pieces of " << plan.piece_size;
         }
       }

@@ -1,6 +1,5 @@
 #include "rewrite/pieces/piece_lines.hpp"
 
-#include <bit>
 #include <cstring>
 
 #include "dos/failure.hpp"
@@ -52,7 +51,7 @@ std::string_view PieceLines::Next() {
   return OddLine();
 }
 
-std::string_view PieceLines::PassPlainLines(const LineKinds& kinds, int& count) {
+std::string_view PieceLines::PassPlainLines(const files::LineKinds& kinds, int& count) {
   const std::size_t begin = position_;
   while (!ended_ && position_ < size_ && !kinds.Has(data_[position_])) {
     const std::size_t end = NextMark(position_);
@@ -64,20 +63,6 @@ std::string_view PieceLines::PassPlainLines(const LineKinds& kinds, int& count) 
     ++count;
   }
   return {data_ + begin, position_ - begin};
-}
-
-std::size_t PieceLines::NextMark(std::size_t from) {
-  std::size_t block = from & ~(kMarkBlockSize - 1);
-  std::uint64_t marks = block == marks_block_ ? marks_ : MarksOfBlock(block);
-  marks &= ~std::uint64_t{0} << (from - block);
-  while (marks == 0) {
-    block += kMarkBlockSize;
-    if (block >= size_) return size_;
-    marks = MarksOfBlock(block);
-  }
-  marks_block_ = block;
-  marks_ = marks;
-  return block + static_cast<std::size_t>(std::countr_zero(marks));
 }
 
 std::uint64_t PieceLines::MarksOfBlock(std::size_t block) const {

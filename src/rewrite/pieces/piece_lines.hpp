@@ -1,27 +1,16 @@
 #pragma once
 
-#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "files/line_kinds.hpp"
+#include "files/line_marks.hpp"
 #include "rewrite/pieces/piece.hpp"
 
 namespace zormel::rewrite::pieces {
-
-// The first characters of the lines a pass must look at one by one; every other line is one it
-// copies or passes over.
-class LineKinds {
- public:
-  constexpr explicit LineKinds(std::string_view first_characters) {
-    for (const char c : first_characters) kinds_[static_cast<unsigned char>(c)] = true;
-  }
-  constexpr bool Has(char first) const { return kinds_[static_cast<unsigned char>(first)]; }
-
- private:
-  std::array<bool, 256> kinds_{};
-};
 
 // Reads the lines of a piece exactly as the text reader reads them from the file: a line ends at
 // CR, CR LF or LF; a Ctrl-Z ends the text; byte 0 is dropped; error 5 for a line longer than
@@ -44,7 +33,7 @@ class PieceLines {
   // no NUL or Ctrl-Z and no more characters than a line may have, and does not begin with one of
   // `kinds`. Their bytes as they stand, line ends included, which are what copying them line by
   // line makes; adds their number to `count`. Stops at the first other line, which Next reads.
-  std::string_view PassPlainLines(const LineKinds& kinds, int& count);
+  std::string_view PassPlainLines(const files::LineKinds& kinds, int& count);
 
   // Where the next line starts.
   std::size_t position() const { return position_; }
@@ -54,7 +43,19 @@ class PieceLines {
  private:
   // The first byte at or after `from` that ends a line or needs a second look (CR, LF, NUL or
   // Ctrl-Z); size_ when there is none.
-  std::size_t NextMark(std::size_t from);
+  std::size_t NextMark(std::size_t from) {
+    std::size_t block = from & ~(files::kMarkBlockSize - 1);
+    std::uint64_t marks = block == marks_block_ ? marks_ : MarksOfBlock(block);
+    marks &= ~std::uint64_t{0} << (from - block);
+    while (marks == 0) {
+      block += files::kMarkBlockSize;
+      if (block >= size_) return size_;
+      marks = MarksOfBlock(block);
+    }
+    marks_block_ = block;
+    marks_ = marks;
+    return block + static_cast<std::size_t>(std::countr_zero(marks));
+  }
   std::uint64_t MarksOfBlock(std::size_t block) const;
   std::string_view OddLine();
   // Past a CR at `at`: behind its LF when one follows.

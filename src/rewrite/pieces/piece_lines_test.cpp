@@ -40,7 +40,7 @@ Piece PieceOf(std::string_view bytes, PieceEnd end) {
   return piece;
 }
 
-constexpr LineKinds kKinds("%*?");
+constexpr files::LineKinds kKinds("%*?");
 
 // Every line one by one: a line of the kinds or with anything odd is looked at, the others
 // copied.

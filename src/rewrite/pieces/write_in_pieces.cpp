@@ -32,9 +32,7 @@ struct WriteSlot {
   std::optional<std::size_t> left_at;
 };
 
-// The lines pass 2 makes anew; every other line is copied as it stands.
-constexpr LineKinds kFormattedLines("%*?");
-constexpr LineKinds kTitles("%");
+constexpr files::LineKinds kTitles("%");
 
 int TitlesIn(const Piece& piece) noexcept {
   int titles = 0;
@@ -161,23 +159,7 @@ bool PiecesOfWorkFile::Take(const WriteSlot& slot) {
 }
 
 void PiecesOfWorkFile::WriteMade(const WriteSlot& slot) {
-  const std::string_view made = slot.lines_made.text();
-  std::size_t done = 0;
-  while (done < made.size()) {
-    if (work_file_.room() == 0) {
-      // This byte sends the buffer to the file, as the line that holds it did line by line.
-      try {
-        work_file_.WriteBytes(made.substr(done, 1));
-      } catch (const dos::Failure&) {
-        FailInLine(slot,
-                   static_cast<std::size_t>(std::count(made.begin(), made.begin() + done, '\n')));
-      }
-      ++done;
-    }
-    const std::size_t count = std::min(work_file_.room(), made.size() - done);
-    work_file_.WriteBytes(made.substr(done, count));
-    done += count;
-  }
+  work_file_.WriteLines(slot.lines_made.text(), [&](std::size_t line) { FailInLine(slot, line); });
 }
 
 void PiecesOfWorkFile::FailInLine(const WriteSlot& slot, std::size_t line) {
