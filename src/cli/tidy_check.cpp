@@ -29,6 +29,10 @@ using rewrite::FieldLayout;
 using rewrite::FormatCall;
 
 constexpr std::string_view kLineEnd = "\r\n";
+// The lines the look at a file's tidiness needs to see: the rest is tidy where it stands whole
+// with CR LF.
+constexpr files::LineKinds kLookedAt("#%*?");
+constexpr files::LineKinds kTitlesAndSelections("%*");
 constexpr std::size_t kHalfTheLongestText = dos::kMaxTextLength / 2;
 
 // A reader of the file from its start, on a descriptor of its own that shares the file's offset:
@@ -41,11 +45,18 @@ TextReader ReaderFromStart(int fd) {
   return TextReader(std::move(own));
 }
 
-// Every line of the file as the rewrite reads it, an over-long one as nothing: `line` is called
-// with the line, or with nothing for a line too long to read.
-template <typename Line>
-void ForEachLine(TextReader& reader, Line&& line) {
+// Every line of the file as the rewrite reads it: `plain` is called with the bytes of each run of
+// plain lines that do not begin with one of `kinds` (see TextReader::PassPlainLines), `line` with
+// every other line, or with nothing for a line too long to read.
+template <typename Plain, typename Line>
+void ForEachLine(TextReader& reader, const files::LineKinds& kinds, Plain&& plain, Line&& line) {
   while (!reader.AtEndOfFile()) {
+    int passed = 0;
+    if (const std::string_view lines = reader.PassPlainLines(kinds, passed); !lines.empty()) {
+      reader.CountLinesRead(passed);
+      plain(lines);
+      continue;
+    }
     std::optional<std::string_view> text;
     try {
       text = reader.ReadTextLine();
@@ -89,13 +100,19 @@ class TidyReading {
       : raw_(fd), problem_(problem) {}
 
   void Read(TextReader& reader) {
-    ForEachLine(reader, [&](std::optional<std::string_view> line) {
-      if (!line) {
-        Report(reader.lines_read(), run::LineTooLong());
-      } else {
-        Line(*line, reader.lines_read());
-      }
-    });
+    ForEachLine(
+        reader, kLookedAt,
+        [&](std::string_view plain) {
+          // Each of them stands in the file as it is read, CR LF and all.
+          if (tidy_) raw_.Skip(plain.size());
+        },
+        [&](std::optional<std::string_view> line) {
+          if (!line) {
+            Report(reader.lines_read(), run::LineTooLong());
+          } else {
+            Line(*line, reader.lines_read(), reader.LastLineStandsWithCrLf(*line));
+          }
+        });
     EndMenu();
     if (tidy_ && !raw_.AtEnd()) tidy_ = false;
   }
@@ -109,7 +126,7 @@ class TidyReading {
     problem_({line, std::move(words)});
   }
 
-  void Line(std::string_view line, int number) {
+  void Line(std::string_view line, int number, bool stands_with_line_end) {
     FormatCall call;
     if (rewrite::FormatCallFor(line, menus_, call)) {
       if (call.mode == rewrite::LineMode::kBlock) {
@@ -129,10 +146,15 @@ class TidyReading {
     }
     // The line's own bytes need no second look: the reader hands out the file's bytes up to the
     // line's end, less its NULs. A CR LF right behind the line's length leaves no room for a NUL
-    // dropped or a line ended otherwise (a CR, an LF, a Ctrl-Z or the file's end).
+    // dropped or a line ended otherwise (a CR, an LF, a Ctrl-Z or the file's end). Most lines
+    // the reader has seen stand so in the file.
     if (tidy_) {
       raw_.Skip(line.size());
-      tidy_ = raw_.Follows(kLineEnd);
+      if (stands_with_line_end) {
+        raw_.Skip(kLineEnd.size());
+      } else {
+        tidy_ = raw_.Follows(kLineEnd);
+      }
     }
   }
 
@@ -194,20 +216,22 @@ void ReportOverfullSelections(TextReader& reader, const std::vector<OverfullMenu
                               const std::function<void(const Problem&)>& problem) {
   rewrite::MenuTable menus;
   auto next = overfull.begin();
-  ForEachLine(reader, [&](std::optional<std::string_view> line) {
-    FormatCall call;
-    if (!line || !rewrite::FormatCallFor(*line, menus, call) ||
-        call.mode != rewrite::LineMode::kBlock) {
-      return;
-    }
-    while (next != overfull.end() && next->index < menus.pass2_MenuIndex) ++next;
-    if (next == overfull.end() || next->index != menus.pass2_MenuIndex) return;
-    const int width = std::max(next->measured, static_cast<int>(call.text.size()));
-    if (!LayoutFor(call, width)) {
-      problem(
-          {reader.lines_read(), run::SelectionTooLong(static_cast<int>(call.text.size()), width)});
-    }
-  });
+  ForEachLine(
+      reader, kTitlesAndSelections, [](std::string_view) {},
+      [&](std::optional<std::string_view> line) {
+        FormatCall call;
+        if (!line || !rewrite::FormatCallFor(*line, menus, call) ||
+            call.mode != rewrite::LineMode::kBlock) {
+          return;
+        }
+        while (next != overfull.end() && next->index < menus.pass2_MenuIndex) ++next;
+        if (next == overfull.end() || next->index != menus.pass2_MenuIndex) return;
+        const int width = std::max(next->measured, static_cast<int>(call.text.size()));
+        if (!LayoutFor(call, width)) {
+          problem({reader.lines_read(),
+                   run::SelectionTooLong(static_cast<int>(call.text.size()), width)});
+        }
+      });
 }
 
 }  // namespace

@@ -79,6 +79,14 @@ class TextReader {
     return {data_ + begin, position_ - begin};
   }
 
+  // Whether `line`, the line ReadTextLine gave last, stands in the file as it was given and
+  // ended by CR LF: no NUL was dropped from it and it ended no other way.
+  bool LastLineStandsWithCrLf(std::string_view line) const {
+    // A line handed out uncopied is the buffer's own bytes; a copied one never lies in it.
+    return position_ >= line.size() + 2 && line.data() == data_ + (position_ - line.size() - 2) &&
+           data_[position_ - 2] == kCarriageReturn && data_[position_ - 1] == kLineFeed;
+  }
+
   // After ReadTextLine raised error 5 for a line too long: passes over the rest of that line, so
   // that reading goes on with the next, and counts it as read. The error of a failed read.
   void PassOverlongLine();
