@@ -1,5 +1,6 @@
 #include "cli/descriptor_io.hpp"
 
+#include <sys/sendfile.h>
 #include <unistd.h>
 
 #include <array>
@@ -29,6 +30,24 @@ std::size_t ReadBlock(int fd, char* data, std::size_t size, std::string_view wha
   return filled;
 }
 
+// Copies as much as the kernel copies without the bytes coming through this program (between
+// regular files, or from one to a pipe or terminal), moving both offsets as reading and writing
+// would. Stops at the end of `from`, or at the first refusal, which the copy through a block then
+// meets again and names by its side.
+void CopyInTheKernel(int from, int to) {
+  constexpr std::size_t kMost = std::size_t{1} << 30;
+  bool same_kind = true;  // copy_file_range: both regular files, which may even share blocks
+  for (;;) {
+    const ssize_t count = dos::RetryOnInterrupt([&] {
+      return same_kind ? ::copy_file_range(from, nullptr, to, nullptr, kMost, 0)
+                       : ::sendfile(to, from, nullptr, kMost);
+    });
+    if (count > 0) continue;
+    if (count == 0 || !same_kind) return;
+    same_kind = false;
+  }
+}
+
 }  // namespace
 
 void WriteAll(int fd, std::string_view bytes, std::string_view what) {
@@ -41,6 +60,7 @@ void WriteAll(int fd, std::string_view bytes, std::string_view what) {
 }
 
 void CopyAll(int from, std::string_view from_what, int to, std::string_view to_what) {
+  CopyInTheKernel(from, to);
   std::array<char, kBlockSize> block;
   while (const std::size_t count = ReadBlock(from, block.data(), block.size(), from_what)) {
     WriteAll(to, {block.data(), count}, to_what);

@@ -160,6 +160,26 @@ TEST(Options, TheFilterRewritesStandardInputAndWritesNothingWhenItFails) {
   }());
 }
 
+// Standard input is taken from where it stands, whether it and standard output are files or
+// pipes.
+TEST(Options, TheFilterReadsStandardInputOnFromItsPlaceThroughFilesAndPipes) {
+  const TempDir dir;
+  dir.Write("input", kUntidy);
+  dir.Write("behind a line", "not a menu line\n" + kUntidy);
+  const std::string zormel = std::string("'") + ZORMEL_BINARY + "' -";
+  for (const std::string& pipeline : {
+           zormel + " < input > out",
+           "cat input | " + zormel + " | cat > out",
+           "{ IFS= read -r line; " + zormel + "; } < 'behind a line' > out",
+           "{ IFS= read -r line; " + zormel + " | cat; } < 'behind a line' > out",
+       }) {
+    std::filesystem::remove(dir.path() / "out");
+    const std::string command = "bash -c \"" + pipeline + "\"";
+    ASSERT_EQ(std::system(command.c_str()), 0) << pipeline;
+    EXPECT_EQ(dir.Read("out"), kUntidyRewritten) << pipeline;
+  }
+}
+
 TEST(Options, AFilterEndedByAClosedPipeLeavesNoTemporaryFileBehind) {
   const TempDir dir;
   std::filesystem::create_directory(dir.path() / "tmp");
