@@ -94,7 +94,7 @@ int Find(int start, std::string_view s, std::string_view t) {
 std::string UpperCase(std::string_view s) {
   std::string upper(s);
   for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (IsLowerCase(c)) c = static_cast<char>(c - 'a' + 'A');
   }
   return upper;
 }
@@ -102,7 +102,7 @@ std::string UpperCase(std::string_view s) {
 std::string LowerCase(std::string_view s) {
   std::string lower(s);
   for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (IsUpperCase(c)) c = static_cast<char>(c - 'A' + 'a');
   }
   return lower;
 }
@@ -110,7 +110,7 @@ std::string LowerCase(std::string_view s) {
 bool LessIgnoringCase(std::string_view a, std::string_view b) {
   auto folded = [](char c) {
     const auto byte = static_cast<unsigned char>(c);
-    return byte >= 'a' && byte <= 'z' ? static_cast<unsigned char>(byte - 'a' + 'A') : byte;
+    return IsLowerCase(c) ? static_cast<unsigned char>(byte - 'a' + 'A') : byte;
   };
   return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
                                       [&](char x, char y) { return folded(x) < folded(y); });

@@ -36,6 +36,11 @@ int CodeOf(std::string_view s);
 // start <= the length of s; an empty s always gives 0. Error 5 for start < 1.
 int Find(int start, std::string_view s, std::string_view t);
 
+// The letters that change case: a to z and A to Z, and no other byte.
+constexpr bool IsLowerCase(char c) { return c >= 'a' && c <= 'z'; }
+constexpr bool IsUpperCase(char c) { return c >= 'A' && c <= 'Z'; }
+constexpr bool IsAsciiLetter(char c) { return IsLowerCase(c) || IsUpperCase(c); }
+
 // s with a to z changed to A to Z; every other byte unchanged.
 std::string UpperCase(std::string_view s);
 

@@ -23,11 +23,10 @@ using dos::ErrorNumber;
 using dos::Failure;
 using dos::FileOperation;
 using dos::Find;
+using dos::IsAsciiLetter;
 using dos::IsRefusedInDosName;
 using dos::SystemFailure;
 using dos::UpperCase;
-
-bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // A drive letter may lead a whole name, never the file name after its directories.
 enum class Drive { kMayLead, kNone };

@@ -8,6 +8,7 @@ namespace zormel::rewrite {
 namespace {
 
 using dos::Find;
+using dos::IsLowerCase;
 using dos::Join;
 using dos::LeftPart;
 using dos::UpperCase;
@@ -23,7 +24,7 @@ int FileNameStart(std::string_view path) {
 std::string WorkExtensionLike(std::string_view menu_extension) {
   std::string work = ".WRK";
   for (std::size_t i = 1; i < work.size(); ++i) {
-    if (menu_extension[i] >= 'a' && menu_extension[i] <= 'z') work[i] += 'a' - 'A';
+    if (IsLowerCase(menu_extension[i])) work[i] += 'a' - 'A';
   }
   return work;
 }

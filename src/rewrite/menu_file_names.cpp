@@ -10,13 +10,12 @@
 namespace zormel::rewrite {
 namespace {
 
+using dos::IsAsciiLetter;
+using dos::IsLowerCase;
+using dos::IsUpperCase;
 using dos::LowerCase;
 using dos::SplitExtension;
 using dos::UpperCase;
-
-bool IsLowerCase(char c) { return c >= 'a' && c <= 'z'; }
-bool IsUpperCase(char c) { return c >= 'A' && c <= 'Z'; }
-bool IsAsciiLetter(char c) { return IsLowerCase(c) || IsUpperCase(c); }
 
 // The case of the extension's letters decides; an extension without letters (###) takes the
 // case of the stem. Only a name in lower case alone counts as lower case.
