@@ -18,6 +18,7 @@ namespace {
 
 using dos::ErrorNumber;
 using dos::Failure;
+using std::string_literals::operator""s;
 
 struct Read {
   std::string copied;  // the plain lines, CR LF and all
@@ -84,9 +85,8 @@ TEST(PieceLines, PassingPlainLinesReadsAsOneByOne) {
   const std::string longest(dos::kMaxTextLength, 'l');
   const std::vector<std::string> texts = {
       "CD \\\r\nrun\r\n\r\n*a\r\n%T\r\n?x\r\nafter\r\n",
-      std::string("a\r\nb\0c\r\nd\re\nf\r\n\x1A"
-                  "behind\r\n",
-                  26),
+      "a\r\nb\0c\r\nd\re\nf\r\n\x1A"
+      "behind\r\n"s,
       longest + "\r\n" + longest + "x\r\nnever\r\n",
       "a\r\nends in a CR\r",
       "a\r\nno line end",
