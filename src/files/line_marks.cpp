@@ -87,8 +87,8 @@ ProcessorWidths FindProcessorWidths() {
 }
 
 const ProcessorWidths& ProcessorWidthsOnce() {
-  static const ProcessorWidths widths = FindProcessorWidths();
-  return widths;
+  static const ProcessorWidths kWidths = FindProcessorWidths();
+  return kWidths;
 }
 
 // The first marks of a run find the widest width, which every later one uses.
