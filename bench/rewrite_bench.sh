@@ -340,6 +340,7 @@ ok = (len(menus) == count and len(names) == 2 * count
 print("MATCH" if ok else "DIFFER")
 PY
 }
+
 # An All run of the dialogue over N fresh files, driven through a pseudo-terminal by
 # tests/support/all_run.py under GNU time; sets all_secs, from the key A to the program's
 # end, and all_kib, its peak RSS, and checks the result.
@@ -438,8 +439,9 @@ verdict "the filter's output == the rewrite's, every run" "$same"
 echo
 
 # --- A file under 1 MiB ------------------------------------------------------
-python3 "$gen" -s 0.9 --seed 3 "$memory/under.mdf" 2>/dev/null
-echo "== first rewrite of a file under 1 MiB ($(bytes "$memory/under.mdf") bytes) in memory, $runs run(s)"
+under_mib=0.9
+python3 "$gen" -s "$under_mib" --seed 3 "$memory/under.mdf" 2>/dev/null
+echo "== first rewrite of a file under 1 MiB ($under_mib MiB, $(bytes "$memory/under.mdf") bytes) in memory, $runs run(s)"
 : >"$scratch/u.secs"; : >"$scratch/u.kib"
 for ((i = 1; i <= runs; i++)); do
     prepare "$memory/run" "$memory/under.mdf" MENU.MDF
@@ -534,7 +536,7 @@ row "${size_mib} MiB rewrite in tmpfs / floor (cat x2 + cat out)" "$memory_ratio
 row "mawk with rewrite.awk / zormel, ${awk_mib} MiB in tmpfs" "$awk_ratio" ">= 50x" "$(met "$awk_med >= 50")"
 row "peak memory of the ${size_mib} MiB rewrite" "$(kib_to_mib "$big_kib") MiB" "< 12 MiB" \
     "$(met "$big_kib < 12 * 1024")"
-row "peak memory of the rewrite of a file under 1 MiB (0.9 MiB)" "$(kib_to_mib "$under_kib") MiB" "< 8 MiB" \
+row "peak memory of the rewrite of a file under 1 MiB ($under_mib MiB)" "$(kib_to_mib "$under_kib") MiB" "< 8 MiB" \
     "$(met "$under_kib < 8 * 1024")"
 row "zormel --check MENU / the rewrite (${size_mib} MiB, tmpfs)" "${look_ratio[check]}" "<= 0.6x" \
     "$(met "${look_med[check]} <= 0.6")"
