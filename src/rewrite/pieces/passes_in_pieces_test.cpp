@@ -273,6 +273,7 @@ class TextThatFailsToRead {
 // read ahead that holds it fails in its line, as the reader fails line by line.
 TEST(PassesInPieces, AFailedReadFailsInTheSameLineAsLineByLine) {
   const std::string menu = GeneratedMenu(5, 6000, false);
+  constexpr std::size_t kWholePieces = 16 * std::size_t{4096};
   const std::size_t behind_carriage_return = menu.find('\r', 50000) + 1;
   struct Case {
     const char* what;
@@ -281,8 +282,8 @@ TEST(PassesInPieces, AFailedReadFailsInTheSameLineAsLineByLine) {
     bool pass1_fails;
   };
   const Case cases[] = {
-      {"at a piece's start", menu.substr(0, 16 * 4096), true},
-      {"inside a piece", menu.substr(0, 16 * 4096 + 1000), true},
+      {"at a piece's start", menu.substr(0, kWholePieces), true},
+      {"inside a piece", menu.substr(0, kWholePieces + 1000), true},
       {"between a CR and its LF", menu.substr(0, behind_carriage_return), true},
       {"inside a line across pieces", menu.substr(0, 40000) + "\r\n*" + std::string(20000, 'x'),
        true},

@@ -30,48 +30,54 @@ PieceSource::~PieceSource() {
     const std::lock_guard lock(mutex_);
     stopping_ = true;
   }
-  changed_.notify_all();
+  pieces_taken_.notify_one();
   helper_.join();
 }
 
 bool PieceSource::Next(Piece& piece) {
   if (!helper_.joinable()) return cutter_.Next(piece);
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return taken_ < cut_ || cut_all_; });
+  if (taken_ == cut_) {
+    pieces_cut_.wait(lock, [this] { return cut_ - taken_ >= kCutAtOnce || cut_all_; });
+  }
   if (taken_ == cut_) {
     if (thrown_) std::rethrow_exception(std::exchange(thrown_, nullptr));
     return false;
   }
   std::swap(piece, ahead_[taken_ % kPiecesAhead]);
   ++taken_;
+  const bool room_to_cut = cut_ - taken_ == kPiecesAhead - kCutAtOnce;
   lock.unlock();
-  changed_.notify_all();
+  if (room_to_cut) pieces_taken_.notify_one();
   return true;
 }
 
 void PieceSource::CutWhenAsked() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    changed_.wait(lock,
-                  [this] { return stopping_ || (!cut_all_ && cut_ - taken_ < kPiecesAhead); });
+    pieces_taken_.wait(lock, [this] {
+      return stopping_ || (!cut_all_ && cut_ - taken_ <= kPiecesAhead - kCutAtOnce);
+    });
+    while (!stopping_ && !cut_all_ && cut_ - taken_ < kPiecesAhead) {
+      Piece& piece = ahead_[cut_ % kPiecesAhead];
+      lock.unlock();
+      bool cut = false;
+      std::exception_ptr thrown;
+      try {
+        cut = cutter_.Next(piece);
+      } catch (...) {
+        thrown = std::current_exception();
+      }
+      lock.lock();
+      if (cut) {
+        ++cut_;
+      } else {
+        cut_all_ = true;
+        thrown_ = thrown;
+      }
+      if (cut_all_ || cut_ - taken_ == kCutAtOnce) pieces_cut_.notify_one();
+    }
     if (stopping_) return;
-    Piece& piece = ahead_[cut_ % kPiecesAhead];
-    lock.unlock();
-    bool cut = false;
-    std::exception_ptr thrown;
-    try {
-      cut = cutter_.Next(piece);
-    } catch (...) {
-      thrown = std::current_exception();
-    }
-    lock.lock();
-    if (cut) {
-      ++cut_;
-    } else {
-      cut_all_ = true;
-      thrown_ = thrown;
-    }
-    changed_.notify_all();
   }
 }
 

@@ -31,15 +31,18 @@ class PieceSource {
   bool Next(Piece& piece);
 
  private:
-  // Pieces cut ahead at most: while the taker works through one, the next is ready and one more
-  // is being cut.
-  static constexpr std::size_t kPiecesAhead = 2;
+  // Pieces cut ahead at most. Once they are, the helper waits until it may cut several again;
+  // a taker that finds none waits until several are cut: each wakes the other for every few
+  // pieces, not for each.
+  static constexpr std::size_t kPiecesAhead = 6;
+  static constexpr std::size_t kCutAtOnce = 3;
 
   void CutWhenAsked();
 
   PieceCutter cutter_;
   std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable pieces_cut_;
+  std::condition_variable pieces_taken_;
   std::array<Piece, kPiecesAhead> ahead_;
   // Counts of pieces, from the first: cut into ahead_, and taken out of it.
   std::size_t cut_ = 0;
