@@ -10,9 +10,8 @@ namespace {
 // Each helper gets at least this much of the file: below it, starting threads costs more than
 // they give back.
 constexpr off_t kBytesPerThread = off_t{2} * 1024 * 1024;
-// Beyond this many the one thread that writes the work file is the limit, the file read on a
-// helper of its own.
-constexpr std::size_t kMostThreads = 6;
+// Beyond this many the one thread that writes the work file is the limit.
+constexpr std::size_t kMostThreads = 4;
 // Fewer do not make up for the handing over of pieces, on a busy machine least of all.
 constexpr std::size_t kFewestThreads = 3;
 

@@ -34,13 +34,12 @@ TEST(PiecePlan, HelpersGrowWithTheFileAndStopBelowTheProcessorsAllowed) {
     std::size_t threads;
   };
   // Below three helpers' share a file is read line by line; one processor is left to the
-  // thread that writes, and beyond six helpers that thread is the limit; on three processors
+  // thread that writes, and beyond four helpers that thread is the limit; on three processors
   // or fewer no helper pays.
   const Case cases[] = {
-      {0, 8, 0},           {6 * kMiB - 1, 8, 0},  {6 * kMiB, 8, 3},    {8 * kMiB - 1, 8, 3},
-      {8 * kMiB, 8, 4},    {12 * kMiB - 1, 8, 5}, {12 * kMiB, 8, 6},   {1024 * kMiB, 8, 6},
-      {1024 * kMiB, 6, 5}, {1024 * kMiB, 5, 4},   {1024 * kMiB, 4, 3}, {1024 * kMiB, 3, 0},
-      {1024 * kMiB, 2, 0}, {1024 * kMiB, 1, 0},   {8 * kMiB, 4, 3},
+      {0, 8, 0},           {6 * kMiB - 1, 8, 0}, {6 * kMiB, 8, 3},    {8 * kMiB - 1, 8, 3},
+      {8 * kMiB, 8, 4},    {1024 * kMiB, 8, 4},  {1024 * kMiB, 5, 4}, {1024 * kMiB, 4, 3},
+      {1024 * kMiB, 3, 0}, {1024 * kMiB, 2, 0},  {1024 * kMiB, 1, 0}, {8 * kMiB, 4, 3},
   };
   for (const Case& c : cases) {
     if (c.processors > testing::AllowedProcessors()) continue;
