@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "files/helper_thread.hpp"
-#include "rewrite/pieces/small_stacks.hpp"
 
 namespace zormel::rewrite::pieces {
 
@@ -15,12 +14,13 @@ PieceSource::PieceSource(files::TextReader& reader, std::size_t piece_size)
     // Taken up front, as the pieces of the slots are: the cutting never needs more memory
     // than it would in the taker's thread.
     for (Piece& piece : ahead_) piece.bytes.reserve(piece_size + kCarriedLineRoom);
-    const SmallStacks small_stacks(kHelperStackSize);
+    // With the usual stack: a run held to an address space too small for it goes without the
+    // helper and the pieces in hand, in no more memory than the cutting takes in this thread.
     helper_ = files::HelperThread([this] { CutWhenAsked(); });
   } catch (const std::bad_alloc&) {
-    // No memory for pieces in hand: they are cut when asked for, as without a helper.
+    ahead_ = {};  // no memory for the pieces in hand: they are cut when asked for
   } catch (const std::system_error&) {
-    // No helper could start.
+    ahead_ = {};  // no helper could start: likewise
   }
 }
 

@@ -6,10 +6,6 @@
 
 namespace zormel::rewrite::pieces {
 
-// The helpers only cut pieces and make lines; with small stacks they fit in a run held to a small
-// address space.
-inline constexpr std::size_t kHelperStackSize = std::size_t{256} * 1024;
-
 // While it lives, the threads started get a stack of `size` bytes instead of the default, which
 // reserves 8 MiB of address space each. Only the main thread starts threads, one after the
 // other, so no thread started elsewhere meanwhile is affected.

@@ -8,6 +8,12 @@
 #include "rewrite/pieces/small_stacks.hpp"
 
 namespace zormel::rewrite::pieces {
+namespace {
+
+// The helpers only make lines; with small stacks they fit in a run held to a small address space.
+constexpr std::size_t kHelperStackSize = std::size_t{256} * 1024;
+
+}  // namespace
 
 WorkerPool::WorkerPool(std::size_t threads, std::size_t slots,
                        std::function<void(std::size_t)> work)
