@@ -22,6 +22,7 @@
 #include "rewrite/pieces/write_in_pieces.hpp"
 #include "support/file_size_limit.hpp"
 #include "support/generated_menu.hpp"
+#include "support/processor_affinity.hpp"
 #include "support/temp_dir.hpp"
 
 namespace zormel::rewrite::pieces {
@@ -289,12 +290,18 @@ TEST(PassesInPieces, AFailedReadFailsInTheSameLineAsLineByLine) {
        true},
       {"behind the # line", menu.substr(0, 30000) + "\r\n#\r\n" + menu.substr(0, 40000), false},
   };
-  for (const Case& c : cases) {
-    const TextThatFailsToRead file(c.text);
-    const auto [pass1, pass2] =
-        ExpectSameOutcomes(file.opener(), Plans({1000, 4096, 65536}), c.what);
-    EXPECT_EQ(pass1.failure == ErrorNumber::kDeviceIoError, c.pass1_fails) << c.what;
-    EXPECT_EQ(pass2.failure, ErrorNumber::kDeviceIoError) << c.what;
+  // The pieces cut ahead on a helper where the processors leave room for it, and on four
+  // processors in the thread that takes them.
+  for (const std::size_t processors : {testing::AllowedProcessors(), std::size_t{4}}) {
+    const testing::ProcessorAffinity affinity(processors);
+    for (const Case& c : cases) {
+      const std::string what = std::string(c.what) + " on " + std::to_string(processors);
+      const TextThatFailsToRead file(c.text);
+      const auto [pass1, pass2] =
+          ExpectSameOutcomes(file.opener(), Plans({1000, 4096, 65536}), what);
+      EXPECT_EQ(pass1.failure == ErrorNumber::kDeviceIoError, c.pass1_fails) << what;
+      EXPECT_EQ(pass2.failure, ErrorNumber::kDeviceIoError) << what;
+    }
   }
 }
 

@@ -34,4 +34,6 @@ PiecePlan PlanFor(const struct stat& menu_file) {
   return {.threads = threads};
 }
 
+bool ProcessorLeftToCutAhead() { return UsableProcessors() >= kMostThreads + 2; }
+
 }  // namespace zormel::rewrite::pieces

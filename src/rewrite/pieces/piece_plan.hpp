@@ -27,4 +27,9 @@ struct PiecePlan {
 // none on fewer than four processors, where they cost more than they give back.
 PiecePlan PlanFor(const struct stat& menu_file);
 
+// Whether the pieces are cut ahead on a helper of their own (see PieceSource): only where the
+// processors this program may run on leave one for it beside the most helpers a plan gives and
+// the writing thread; on fewer it takes their time.
+bool ProcessorLeftToCutAhead();
+
 }  // namespace zormel::rewrite::pieces

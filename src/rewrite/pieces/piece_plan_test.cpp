@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
 
 #include "support/processor_affinity.hpp"
 #include "support/temp_dir.hpp"
@@ -47,6 +48,16 @@ TEST(PiecePlan, HelpersGrowWithTheFileAndStopBelowTheProcessorsAllowed) {
     const PiecePlan plan = PlanFor(FileOfSize(c.size));
     EXPECT_EQ(plan.threads, c.threads) << c.size << " bytes on " << c.processors << " processors";
     EXPECT_EQ(plan.piece_size, kPieceSize);
+  }
+}
+
+TEST(PiecePlan, PiecesAreCutAheadOnlyWithAProcessorLeftBesideTheMostHelpers) {
+  const std::pair<std::size_t, bool> cases[] = {
+      {1, false}, {4, false}, {5, false}, {6, true}, {8, true}};
+  for (const auto& [processors, cut_ahead] : cases) {
+    if (processors > testing::AllowedProcessors()) continue;
+    const testing::ProcessorAffinity affinity(processors);
+    EXPECT_EQ(ProcessorLeftToCutAhead(), cut_ahead) << processors << " processors";
   }
 }
 

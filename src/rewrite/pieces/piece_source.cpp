@@ -5,11 +5,13 @@
 #include <utility>
 
 #include "files/helper_thread.hpp"
+#include "rewrite/pieces/piece_plan.hpp"
 
 namespace zormel::rewrite::pieces {
 
 PieceSource::PieceSource(files::TextReader& reader, std::size_t piece_size)
     : cutter_(reader, piece_size) {
+  if (!ProcessorLeftToCutAhead()) return;
   try {
     // Taken up front, as the pieces of the slots are: the cutting never needs more memory
     // than it would in the taker's thread.

@@ -17,7 +17,8 @@ namespace zormel::rewrite::pieces {
 // files::HelperThread) while the thread that takes them works, so that the file's reads are off
 // that thread. Each piece, a failed read in it and anything the cutting threw are handed over
 // only when asked for, in the cutter's order: every outcome is the cutter's own. Without a
-// helper (none could start, or no memory for the pieces in hand) the pieces are cut when asked.
+// helper (no processor left for it, none could start, or no memory for the pieces in hand) the
+// pieces are cut when asked.
 class PieceSource {
  public:
   PieceSource(files::TextReader& reader, std::size_t piece_size);
