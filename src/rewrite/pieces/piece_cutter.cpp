@@ -19,7 +19,7 @@ constexpr std::size_t kCompactAt = 2 * (static_cast<std::size_t>(dos::kMaxTextLe
 }  // namespace
 
 PieceCutter::PieceCutter(files::TextReader& reader, std::size_t piece_size)
-    : reader_(reader), piece_size_(std::max<std::size_t>(piece_size, 1)) {}
+    : piece_size_(std::max<std::size_t>(piece_size, 1)), reads_(reader, piece_size_) {}
 
 bool PieceCutter::LineEndsTheText() const {
   return end_of_text_ || characters_ > static_cast<std::size_t>(dos::kMaxTextLength);
@@ -54,7 +54,7 @@ bool PieceCutter::Next(Piece& piece) {
     if (piece.bytes.size() < filled + piece_size_) piece.bytes.resize(filled + piece_size_);
     std::size_t count = 0;
     try {
-      count = reader_.ReadBytes(piece.bytes.data() + filled, piece_size_);
+      count = reads_.Read(piece.bytes.data() + filled);
     } catch (const dos::Failure&) {
       piece.read_failure = std::current_exception();
       return finish(PieceEnd::kReadFailure);

@@ -5,13 +5,14 @@
 
 #include "files/text_reader.hpp"
 #include "rewrite/pieces/piece.hpp"
+#include "rewrite/pieces/piece_reads.hpp"
 
 namespace zormel::rewrite::pieces {
 
 // Cuts the bytes of a menu file into pieces at seams (see SeamOf), reading `piece_size` bytes
-// at a time as the text reader would. A line longer than a piece is carried into the next
-// piece whole; the carried NULs are dropped once it grows long, so that no piece outgrows a
-// piece and the longest line by much.
+// at a time as the text reader would (see PieceReads). A line longer than a piece is carried into
+// the next piece whole; the carried NULs are dropped once it grows long, so that no piece outgrows
+// a piece and the longest line by much.
 class PieceCutter {
  public:
   PieceCutter(files::TextReader& reader, std::size_t piece_size);
@@ -28,8 +29,8 @@ class PieceCutter {
   static std::size_t Unsearched(const Piece& piece, std::size_t filled);
   void Compact(Piece& piece, std::size_t& filled);
 
-  files::TextReader& reader_;
   const std::size_t piece_size_;
+  PieceReads reads_;
   std::vector<char> carry_;
   bool after_carriage_return_ = false;
   bool done_ = false;

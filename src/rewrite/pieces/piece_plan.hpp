@@ -27,9 +27,9 @@ struct PiecePlan {
 // none on fewer than four processors, where they cost more than they give back.
 PiecePlan PlanFor(const struct stat& menu_file);
 
-// Whether the pieces are cut ahead on a helper of their own (see PieceSource): only where the
-// processors this program may run on leave one for it beside the most helpers a plan gives and
-// the writing thread; on fewer it takes their time.
-bool ProcessorLeftToCutAhead();
+// The processors this program may run on beside the most helpers a plan gives and the writing
+// thread: those left for cutting the pieces ahead (see PieceSource) and reading them ahead (see
+// PieceReads). Helpers beyond them would take the others' time.
+std::size_t ProcessorsLeftToReadAhead();
 
 }  // namespace zormel::rewrite::pieces

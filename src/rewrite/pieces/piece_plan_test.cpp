@@ -51,13 +51,12 @@ TEST(PiecePlan, HelpersGrowWithTheFileAndStopBelowTheProcessorsAllowed) {
   }
 }
 
-TEST(PiecePlan, PiecesAreCutAheadOnlyWithAProcessorLeftBesideTheMostHelpers) {
-  const std::pair<std::size_t, bool> cases[] = {
-      {1, false}, {4, false}, {5, false}, {6, true}, {8, true}};
-  for (const auto& [processors, cut_ahead] : cases) {
+TEST(PiecePlan, PiecesAreReadAheadOnlyOnProcessorsLeftBesideTheMostHelpers) {
+  const std::pair<std::size_t, std::size_t> cases[] = {{1, 0}, {4, 0}, {5, 0}, {6, 1}, {8, 3}};
+  for (const auto& [processors, left] : cases) {
     if (processors > testing::AllowedProcessors()) continue;
     const testing::ProcessorAffinity affinity(processors);
-    EXPECT_EQ(ProcessorLeftToCutAhead(), cut_ahead) << processors << " processors";
+    EXPECT_EQ(ProcessorsLeftToReadAhead(), left) << processors << " processors";
   }
 }
 

@@ -11,7 +11,7 @@ namespace zormel::rewrite::pieces {
 
 PieceSource::PieceSource(files::TextReader& reader, std::size_t piece_size)
     : cutter_(reader, piece_size) {
-  if (!ProcessorLeftToCutAhead()) return;
+  if (ProcessorsLeftToReadAhead() == 0) return;
   try {
     // Taken up front, as the pieces of the slots are: the cutting never needs more memory
     // than it would in the taker's thread.
