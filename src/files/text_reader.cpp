@@ -61,6 +61,14 @@ std::size_t TextReader::ReadBytes(char* out, std::size_t count) {
   return static_cast<std::size_t>(result);
 }
 
+std::size_t TextReader::ReadBytesAt(char* out, std::size_t count, off_t offset) const {
+  const ssize_t result = RetryOnInterrupt([&] { return ::pread(fd_.get(), out, count, offset); });
+  if (result < 0) throw SystemFailure(errno, FileOperation::kRead);
+  return static_cast<std::size_t>(result);
+}
+
+off_t TextReader::BytesOffset() const { return ::lseek(fd_.get(), 0, SEEK_CUR); }
+
 void TextReader::ReadAheadIfItPays() {
   read_ahead_considered_ = true;
   // Only a regular file: its reads never wait on another program, so the helper always comes

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -98,6 +100,11 @@ class TextReader {
   // text into lines itself; never mixed with ReadTextLine. 0 at the file's end; the error of a
   // failed read.
   std::size_t ReadBytes(char* out, std::size_t count);
+  // As ReadBytes, at `offset` in the file, for helpers that read ahead of such a caller; the
+  // offset ReadBytes reads from stays as it is. Safe beside calls on other threads.
+  std::size_t ReadBytesAt(char* out, std::size_t count, off_t offset) const;
+  // Where the next ReadBytes reads from; -1 for a file without offsets.
+  off_t BytesOffset() const;
   // Counts lines that such a caller took out of the bytes, or that were passed over, as
   // ReadTextLine counts its own.
   void CountLinesRead(int count) { lines_read_ += count; }

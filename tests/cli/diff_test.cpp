@@ -234,7 +234,7 @@ constexpr std::size_t kEnoughAddressSpace = 32 * kMiB;
 constexpr std::size_t kTooLittleAddressSpace = 9 * kMiB;
 constexpr int kManyMenus = 2'000'000;
 // Enough for a large file, too little for a thread's stack of 8 MiB beside it.
-constexpr std::size_t kNoRoomForAThread = 11 * kMiB;
+constexpr std::size_t kNoRoomForAThread = 12 * kMiB;
 
 // One large generated file, every kind of line end in it, in bounded memory.
 TEST(DiffLargeFile, RoundTripsInBoundedMemory) {

@@ -1,11 +1,15 @@
-// Both passes line by line and in pieces against the passes that read one line at a time: the same
-// outcome to the byte, for corpora of odd menu files, generated ones, pieces down to a byte, every
-// width of line marks, and a disk that fills up.
+// Both passes line by line and in pieces against passes that read one line at a time: the same
+// outcome to the byte, for corpora of odd menu files, generated ones, pieces down to a byte,
+// every width of line marks, a disk that fills up and a read that fails.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -20,6 +24,7 @@
 #include "rewrite/pieces/write_in_pieces.hpp"
 #include "support/file_size_limit.hpp"
 #include "support/generated_menu.hpp"
+#include "support/processor_affinity.hpp"
 #include "support/temp_dir.hpp"
 
 namespace zormel::rewrite::pieces {
@@ -53,8 +58,11 @@ std::ostream& operator<<(std::ostream& out, const Outcome& outcome) {
   return out;
 }
 
-TextReader ReaderOf(const std::string& name) {
-  return TextReader(UniqueFd(::open(name.c_str(), O_RDONLY | O_CLOEXEC)));
+// Opens the menu file anew for each pass.
+using MenuOpener = std::function<TextReader()>;
+
+MenuOpener OpenerOf(const std::string& name) {
+  return [name] { return TextReader(UniqueFd(::open(name.c_str(), O_RDONLY | O_CLOEXEC))); };
 }
 
 // How a pass goes: every line read (and written) one at a time, the plain way the passes are
@@ -63,8 +71,8 @@ struct OneLineAtATime {};
 struct LineByLine {};
 using Way = std::variant<OneLineAtATime, LineByLine, PiecePlan>;
 
-Outcome Measure(const std::string& name, const Way& way, MenuTable& menus) {
-  TextReader reader = ReaderOf(name);
+Outcome Measure(const MenuOpener& open, const Way& way, MenuTable& menus) {
+  TextReader reader = open();
   menus.Clear();
   Outcome outcome;
   try {
@@ -87,9 +95,9 @@ Outcome Measure(const std::string& name, const Way& way, MenuTable& menus) {
 
 // Pass 2 with the widths of `measured`. The work file is closed afterwards as the program
 // closes every file at its end.
-Outcome Write(const std::string& name, const Way& way, const MenuTable& measured) {
+Outcome Write(const MenuOpener& open, const Way& way, const MenuTable& measured) {
   MenuTable menus = measured;
-  TextReader reader = ReaderOf(name);
+  TextReader reader = open();
   std::optional<TextWriter> writer(
       std::in_place, UniqueFd(::open("WORK", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)));
   Outcome outcome;
@@ -150,30 +158,38 @@ class MarkedWith {
 };
 
 // One line at a time with the portable marks, against line by line and in pieces with every
-// plan, with every width this processor runs.
-void ExpectSameOutcomes(const std::string& text, const std::vector<PiecePlan>& plans,
-                        const std::string& what) {
-  const testing::TempDir dir;
-  dir.Write("MENU", text);
+// plan, with every width this processor runs. The passes one line at a time, for a caller's
+// checks of them.
+std::pair<Outcome, Outcome> ExpectSameOutcomes(const MenuOpener& open,
+                                               const std::vector<PiecePlan>& plans,
+                                               const std::string& what) {
   MenuTable measured;
   std::optional<MarkedWith> portably(std::in_place, files::MarkWidth::kPortable);
-  const Outcome pass1 = Measure("MENU", OneLineAtATime{}, measured);
-  const Outcome pass2 = Write("MENU", OneLineAtATime{}, measured);
+  const Outcome pass1 = Measure(open, OneLineAtATime{}, measured);
+  const Outcome pass2 = Write(open, OneLineAtATime{}, measured);
   portably.reset();
   for (const files::MarkWidth width : files::MarkWidthsOfThisProcessor()) {
     const MarkedWith marked(width);
     const std::string with = what + ", width " + std::to_string(static_cast<int>(width));
     MenuTable line_by_line;
-    EXPECT_EQ(Measure("MENU", LineByLine{}, line_by_line), pass1) << with;
-    EXPECT_EQ(Write("MENU", LineByLine{}, measured), pass2) << with;
+    EXPECT_EQ(Measure(open, LineByLine{}, line_by_line), pass1) << with;
+    EXPECT_EQ(Write(open, LineByLine{}, measured), pass2) << with;
     for (const PiecePlan& plan : plans) {
       MenuTable in_pieces;
       const std::string where = with + ", pieces of " + std::to_string(plan.piece_size) + ", " +
                                 std::to_string(plan.threads) + " threads";
-      EXPECT_EQ(Measure("MENU", plan, in_pieces), pass1) << where;
-      EXPECT_EQ(Write("MENU", plan, measured), pass2) << where;
+      EXPECT_EQ(Measure(open, plan, in_pieces), pass1) << where;
+      EXPECT_EQ(Write(open, plan, measured), pass2) << where;
     }
   }
+  return {pass1, pass2};
+}
+
+void ExpectSameOutcomes(const std::string& text, const std::vector<PiecePlan>& plans,
+                        const std::string& what) {
+  const testing::TempDir dir;
+  dir.Write("MENU", text);
+  ExpectSameOutcomes(OpenerOf("MENU"), plans, what);
 }
 
 std::vector<PiecePlan> Plans(std::initializer_list<std::size_t> piece_sizes) {
@@ -239,19 +255,19 @@ TEST(PassesInPieces, AFullDiskFailsInTheSameLineAsLineByLine) {
   for (const auto& [lines, longest_copied] : {std::pair{40000, 20}, std::pair{14000, 400}}) {
     dir.Write("MENU", GeneratedMenu(7, lines, false, longest_copied));
     MenuTable measured;
-    Measure("MENU", OneLineAtATime{}, measured);
-    const std::size_t size = Write("MENU", OneLineAtATime{}, measured).work_file.size();
+    Measure(OpenerOf("MENU"), OneLineAtATime{}, measured);
+    const std::size_t size = Write(OpenerOf("MENU"), OneLineAtATime{}, measured).work_file.size();
     ASSERT_GT(size, 3 * files::kWriteBufferSize) << "copied lines of " << longest_copied;
     for (std::size_t buffer = 1; buffer * files::kWriteBufferSize < size; ++buffer) {
       for (const std::size_t at : {std::size_t{0}, std::size_t{4097}}) {
         const std::size_t limit = (buffer - 1) * files::kWriteBufferSize + at;
         const testing::FileSizeLimit full(limit);
-        const Outcome one_by_one = Write("MENU", OneLineAtATime{}, measured);
+        const Outcome one_by_one = Write(OpenerOf("MENU"), OneLineAtATime{}, measured);
         ASSERT_EQ(one_by_one.failure, ErrorNumber::kDiskFull);
         failures_seen.insert(one_by_one.failed_call ? "routine" : "copied line");
-        EXPECT_EQ(Write("MENU", LineByLine{}, measured), one_by_one) << "limit " << limit;
+        EXPECT_EQ(Write(OpenerOf("MENU"), LineByLine{}, measured), one_by_one) << "limit " << limit;
         for (const PiecePlan& plan : Plans({4096, files::kReadBufferSize})) {
-          EXPECT_EQ(Write("MENU", plan, measured), one_by_one)
+          EXPECT_EQ(Write(OpenerOf("MENU"), plan, measured), one_by_one)
               << "limit " << limit << ", pieces of " << plan.piece_size;
         }
       }
@@ -259,6 +275,77 @@ TEST(PassesInPieces, AFullDiskFailsInTheSameLineAsLineByLine) {
   }
   // The limits fell in both kinds of line.
   EXPECT_EQ(failures_seen.size(), 2U);
+}
+
+// A menu file whose reads fail right behind its text, as a failing disk's do: its text is read
+// through this process's memory from a mapping of a file that goes a page beyond the file's
+// end, where the kernel's read fails (EIO).
+class TextThatFailsToRead {
+ public:
+  explicit TextThatFailsToRead(const std::string& text) {
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    // The text ends the file and its last page.
+    const std::size_t skipped = (page - text.size() % page) % page;
+    dir_.Write("MENU", std::string(skipped, '?') + text);
+    const UniqueFd file(::open("MENU", O_RDONLY | O_CLOEXEC));
+    mapped_ = skipped + text.size() + page;
+    mapping_ = ::mmap(nullptr, mapped_, PROT_READ, MAP_SHARED, file.get(), 0);
+    EXPECT_NE(mapping_, MAP_FAILED);
+    start_ = static_cast<off_t>(reinterpret_cast<std::uintptr_t>(mapping_) + skipped);
+  }
+  ~TextThatFailsToRead() { ::munmap(mapping_, mapped_); }
+  TextThatFailsToRead(const TextThatFailsToRead&) = delete;
+  TextThatFailsToRead& operator=(const TextThatFailsToRead&) = delete;
+
+  MenuOpener opener() const {
+    return [start = start_] {
+      UniqueFd memory(::open("/proc/self/mem", O_RDONLY | O_CLOEXEC));
+      EXPECT_EQ(::lseek(memory.get(), start, SEEK_SET), start);
+      return TextReader(std::move(memory));
+    };
+  }
+
+ private:
+  const testing::TempDir dir_;
+  void* mapping_ = MAP_FAILED;
+  std::size_t mapped_ = 0;
+  off_t start_ = 0;
+};
+
+// The read fails at the first byte of a piece or inside one, behind a short read: the piece
+// read ahead that holds it fails in its line, as the reader fails line by line.
+TEST(PassesInPieces, AFailedReadFailsInTheSameLineAsLineByLine) {
+  const std::string menu = GeneratedMenu(5, 6000, false);
+  constexpr std::size_t kWholePieces = 16 * std::size_t{4096};
+  const std::size_t behind_carriage_return = menu.find('\r', 50000) + 1;
+  struct Case {
+    const char* what;
+    std::string text;
+    // Pass 1 ends at a "#" line before the failure.
+    bool pass1_fails;
+  };
+  const Case cases[] = {
+      {"at a piece's start", menu.substr(0, kWholePieces), true},
+      {"inside a piece", menu.substr(0, kWholePieces + 1000), true},
+      {"between a CR and its LF", menu.substr(0, behind_carriage_return), true},
+      {"inside a line across pieces", menu.substr(0, 40000) + "\r\n*" + std::string(20000, 'x'),
+       true},
+      {"behind the # line", menu.substr(0, 30000) + "\r\n#\r\n" + menu.substr(0, 40000), false},
+  };
+  // The pieces read and cut ahead on helpers where the processors leave room for them, cut
+  // ahead only on six, and on four cut in the thread that takes them.
+  for (const std::size_t processors :
+       {testing::AllowedProcessors(), std::size_t{6}, std::size_t{4}}) {
+    const testing::ProcessorAffinity affinity(processors);
+    for (const Case& c : cases) {
+      const std::string what = std::string(c.what) + " on " + std::to_string(processors);
+      const TextThatFailsToRead file(c.text);
+      const auto [pass1, pass2] =
+          ExpectSameOutcomes(file.opener(), Plans({1000, 4096, 65536}), what);
+      EXPECT_EQ(pass1.failure == ErrorNumber::kDeviceIoError, c.pass1_fails) << what;
+      EXPECT_EQ(pass2.failure, ErrorNumber::kDeviceIoError) << what;
+    }
+  }
 }
 
 }  // namespace

@@ -34,4 +34,9 @@ PiecePlan PlanFor(const struct stat& menu_file) {
   return {.threads = threads};
 }
 
+std::size_t ProcessorsLeftToReadAhead() {
+  const std::size_t processors = UsableProcessors();
+  return processors > kMostThreads + 1 ? processors - (kMostThreads + 1) : 0;
+}
+
 }  // namespace zormel::rewrite::pieces

@@ -27,4 +27,9 @@ struct PiecePlan {
 // none on fewer than four processors, where they cost more than they give back.
 PiecePlan PlanFor(const struct stat& menu_file);
 
+// The processors this program may run on beside the most helpers a plan gives and the writing
+// thread: those left for cutting the pieces ahead (see PieceSource) and reading them ahead (see
+// PieceReads). Helpers beyond them would take the others' time.
+std::size_t ProcessorsLeftToReadAhead();
+
 }  // namespace zormel::rewrite::pieces

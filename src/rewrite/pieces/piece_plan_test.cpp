@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
 
 #include "support/processor_affinity.hpp"
 #include "support/temp_dir.hpp"
@@ -47,6 +48,15 @@ TEST(PiecePlan, HelpersGrowWithTheFileAndStopBelowTheProcessorsAllowed) {
     const PiecePlan plan = PlanFor(FileOfSize(c.size));
     EXPECT_EQ(plan.threads, c.threads) << c.size << " bytes on " << c.processors << " processors";
     EXPECT_EQ(plan.piece_size, kPieceSize);
+  }
+}
+
+TEST(PiecePlan, PiecesAreReadAheadOnlyOnProcessorsLeftBesideTheMostHelpers) {
+  const std::pair<std::size_t, std::size_t> cases[] = {{1, 0}, {4, 0}, {5, 0}, {6, 1}, {8, 3}};
+  for (const auto& [processors, left] : cases) {
+    if (processors > testing::AllowedProcessors()) continue;
+    const testing::ProcessorAffinity affinity(processors);
+    EXPECT_EQ(ProcessorsLeftToReadAhead(), left) << processors << " processors";
   }
 }
 

@@ -1,84 +1,85 @@
 #include "rewrite/pieces/piece_source.hpp"
 
-#include <algorithm>
-#include <exception>
-#include <string_view>
+#include <new>
+#include <system_error>
+#include <utility>
 
-#include "dos/failure.hpp"
-#include "dos/text_ops.hpp"
-#include "files/line_marks.hpp"
-#include "rewrite/pieces/seams.hpp"
+#include "files/helper_thread.hpp"
+#include "rewrite/pieces/piece_plan.hpp"
 
 namespace zormel::rewrite::pieces {
 
-using files::kCarriageReturn;
-using files::kEndOfText;
-
-namespace {
-
-// A carried line is compacted once it holds this many bytes: room for the longest line and as
-// many NULs.
-constexpr std::size_t kCompactAt = 2 * (static_cast<std::size_t>(dos::kMaxTextLength) + 1);
-
-}  // namespace
-
 PieceSource::PieceSource(files::TextReader& reader, std::size_t piece_size)
-    : reader_(reader), piece_size_(std::max<std::size_t>(piece_size, 1)) {}
-
-bool PieceSource::LineEndsTheText() const {
-  return end_of_text_ || characters_ > static_cast<std::size_t>(dos::kMaxTextLength);
+    : cutter_(reader, piece_size) {
+  if (ProcessorsLeftToReadAhead() == 0) return;
+  try {
+    // Taken up front, as the pieces of the slots are: the cutting never needs more memory
+    // than it would in the taker's thread.
+    for (Piece& piece : ahead_) piece.bytes.reserve(piece_size + kCarriedLineRoom);
+    // With the usual stack: a run held to an address space too small for it goes without the
+    // helper and the pieces in hand, in no more memory than the cutting takes in this thread.
+    helper_ = files::HelperThread([this] { CutWhenAsked(); });
+  } catch (const std::bad_alloc&) {
+    ahead_ = {};  // no memory for the pieces in hand: they are cut when asked for
+  } catch (const std::system_error&) {
+    ahead_ = {};  // no helper could start: likewise
+  }
 }
 
-void PieceSource::Compact(Piece& piece, std::size_t& filled) {
-  // The first byte stays: a NUL there keeps a CR before the piece from pairing with a LF.
-  const auto end = std::remove(piece.bytes.begin() + 1,
-                               piece.bytes.begin() + static_cast<std::ptrdiff_t>(filled), '\0');
-  filled = static_cast<std::size_t>(end - piece.bytes.begin());
+PieceSource::~PieceSource() {
+  if (!helper_.joinable()) return;
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  pieces_taken_.notify_one();
+  helper_.join();
 }
 
 bool PieceSource::Next(Piece& piece) {
-  if (done_) return false;
-  piece.after_carriage_return = after_carriage_return_;
-  piece.read_failure = nullptr;
-  std::size_t filled = carry_.size();
-  piece.bytes.resize(filled + piece_size_);
-  std::copy(carry_.begin(), carry_.end(), piece.bytes.begin());
-  const auto finish = [&](PieceEnd end) {
-    piece.size = filled;
-    piece.end = end;
-    done_ = true;
-    return true;
-  };
+  if (!helper_.joinable()) return cutter_.Next(piece);
+  std::unique_lock lock(mutex_);
+  if (taken_ == cut_) {
+    pieces_cut_.wait(lock, [this] { return cut_ - taken_ >= kCutAtOnce || cut_all_; });
+  }
+  if (taken_ == cut_) {
+    if (thrown_) std::rethrow_exception(std::exchange(thrown_, nullptr));
+    return false;
+  }
+  std::swap(piece, ahead_[taken_ % kPiecesAhead]);
+  ++taken_;
+  const bool room_to_cut = cut_ - taken_ == kPiecesAhead - kCutAtOnce;
+  lock.unlock();
+  if (room_to_cut) pieces_taken_.notify_one();
+  return true;
+}
+
+void PieceSource::CutWhenAsked() {
+  std::unique_lock lock(mutex_);
   for (;;) {
-    if (piece.bytes.size() < filled + piece_size_) piece.bytes.resize(filled + piece_size_);
-    std::size_t count = 0;
-    try {
-      count = reader_.ReadBytes(piece.bytes.data() + filled, piece_size_);
-    } catch (const dos::Failure&) {
-      piece.read_failure = std::current_exception();
-      return finish(PieceEnd::kReadFailure);
+    pieces_taken_.wait(lock, [this] {
+      return stopping_ || (!cut_all_ && cut_ - taken_ <= kPiecesAhead - kCutAtOnce);
+    });
+    while (!stopping_ && !cut_all_ && cut_ - taken_ < kPiecesAhead) {
+      Piece& piece = ahead_[cut_ % kPiecesAhead];
+      lock.unlock();
+      bool cut = false;
+      std::exception_ptr thrown;
+      try {
+        cut = cutter_.Next(piece);
+      } catch (...) {
+        thrown = std::current_exception();
+      }
+      lock.lock();
+      if (cut) {
+        ++cut_;
+      } else {
+        cut_all_ = true;
+        thrown_ = thrown;
+      }
+      if (cut_all_ || cut_ - taken_ == kCutAtOnce) pieces_cut_.notify_one();
     }
-    if (count == 0) return finish(PieceEnd::kEndOfText);
-    const std::string_view bytes(piece.bytes.data(), filled + count);
-    const std::size_t seam = SeamOf(bytes, filled);
-    if (seam != kNoSeam) {
-      carry_.assign(bytes.begin() + static_cast<std::ptrdiff_t>(seam), bytes.end());
-      characters_ = static_cast<std::size_t>(
-          std::count_if(carry_.begin(), carry_.end(), [](char c) { return c != '\0'; }));
-      end_of_text_ = std::find(carry_.begin(), carry_.end(), kEndOfText) != carry_.end();
-      after_carriage_return_ = bytes[seam - 1] == kCarriageReturn;
-      piece.size = seam;
-      piece.end = PieceEnd::kSeam;
-      return true;
-    }
-    for (const char c : bytes.substr(filled)) {
-      characters_ += c != '\0' ? 1 : 0;
-      end_of_text_ = end_of_text_ || c == kEndOfText;
-    }
-    filled += count;
-    // The reader stops reading there too: it fails or ends in this line.
-    if (LineEndsTheText()) return finish(PieceEnd::kEndOfText);
-    if (filled >= kCompactAt) Compact(piece, filled);
+    if (stopping_) return;
   }
 }
 
