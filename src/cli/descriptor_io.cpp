@@ -36,15 +36,16 @@ std::size_t ReadBlock(int fd, char* data, std::size_t size, std::string_view wha
 // meets again and names by its side.
 void CopyInTheKernel(int from, int to) {
   constexpr std::size_t kMost = std::size_t{1} << 30;
-  bool same_kind = true;  // copy_file_range: both regular files, which may even share blocks
+  // copy_file_range first: between two regular files, which may even come to share blocks.
+  bool file_to_file = true;
   for (;;) {
     const ssize_t count = dos::RetryOnInterrupt([&] {
-      return same_kind ? ::copy_file_range(from, nullptr, to, nullptr, kMost, 0)
-                       : ::sendfile(to, from, nullptr, kMost);
+      return file_to_file ? ::copy_file_range(from, nullptr, to, nullptr, kMost, 0)
+                          : ::sendfile(to, from, nullptr, kMost);
     });
     if (count > 0) continue;
-    if (count == 0 || !same_kind) return;
-    same_kind = false;
+    if (count == 0 || !file_to_file) return;
+    file_to_file = false;
   }
 }
 

@@ -12,6 +12,7 @@
 #include "dos/text_ops.hpp"
 #include "files/line_kinds.hpp"
 #include "files/line_marks.hpp"
+#include "files/plain_lines.hpp"
 #include "files/read_ahead.hpp"
 #include "files/unique_fd.hpp"
 
@@ -69,15 +70,7 @@ class TextReader {
   std::string_view PassPlainLines(const LineKinds& kinds, int& count) {
     if (AtEndOfFile()) return {};
     const std::size_t begin = position_;
-    while (position_ < filled_ && !kinds.Has(data_[position_])) {
-      const std::size_t end = NextMark();
-      if (end + 1 >= filled_ || data_[end] != kCarriageReturn || data_[end + 1] != kLineFeed ||
-          end - position_ > static_cast<std::size_t>(dos::kMaxTextLength)) {
-        break;
-      }
-      position_ = end + 2;
-      ++count;
-    }
+    files::PassPlainLines(data_, position_, filled_, kinds, count, [this] { return NextMark(); });
     return {data_ + begin, position_ - begin};
   }
 

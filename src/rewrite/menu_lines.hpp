@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 #include "dos/text_ops.hpp"
 #include "files/line_kinds.hpp"
@@ -70,6 +71,21 @@ bool FormatCallFor(std::string_view line, const MenuTable& menus, int& menu_inde
 // The same, counting the titles of pass 2 in the table.
 inline bool FormatCallFor(std::string_view line, MenuTable& menus, FormatCall& call) {
   return FormatCallFor(line, menus, menus.pass2_MenuIndex, call);
+}
+
+// Pass 2's writing of one line: a title, explanation or selection through FormatMenuLine, run
+// by `call_routine` (see WriteWorkFile), any other line copied; counts a title in the table.
+template <typename LineSink, typename CallRoutine>
+void WriteMenuLine(std::string_view line, MenuTable& menus, LineSink& work_file,
+                   CallRoutine&& call_routine) {
+  FormatCall call;
+  if (FormatCallFor(line, menus, call)) {
+    call_routine(std::as_const(call), [&] {
+      FormatMenuLine(call.kind, call.text, call.width, call.mode, call.limit, work_file);
+    });
+  } else {
+    work_file.WriteTextLine({line});
+  }
 }
 
 }  // namespace zormel::rewrite

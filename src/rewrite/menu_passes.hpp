@@ -3,7 +3,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "files/channels.hpp"
 #include "rewrite/format_line.hpp"
@@ -44,7 +43,6 @@ WorkFilePass StartWorkFile(const std::string& file_name, const std::string& work
 template <typename CallRoutine>
 void WriteLineByLine(files::TextReader& menu_file, files::TextWriter& work_file, MenuTable& menus,
                      CallRoutine&& call_routine) {
-  FormatCall call;
   while (!menu_file.AtEndOfFile()) {
     int copied = 0;
     const std::string_view plain = menu_file.PassPlainLines(kFormattedLines, copied);
@@ -55,14 +53,7 @@ void WriteLineByLine(files::TextReader& menu_file, files::TextWriter& work_file,
       menu_file.CountLinesRead(copied);
       continue;
     }
-    const std::string_view raw = menu_file.ReadTextLine();
-    if (FormatCallFor(raw, menus, call)) {
-      call_routine(std::as_const(call), [&] {
-        FormatMenuLine(call.kind, call.text, call.width, call.mode, call.limit, work_file);
-      });
-    } else {
-      work_file.WriteTextLine({raw});
-    }
+    WriteMenuLine(menu_file.ReadTextLine(), menus, work_file, call_routine);
   }
 }
 

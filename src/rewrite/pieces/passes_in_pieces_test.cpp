@@ -115,16 +115,8 @@ Outcome Write(const MenuOpener& open, const Way& way, const MenuTable& measured)
   };
   try {
     if (std::holds_alternative<OneLineAtATime>(way)) {
-      FormatCall call;
       while (!reader.AtEndOfFile()) {
-        const std::string_view raw = reader.ReadTextLine();
-        if (FormatCallFor(raw, menus, call)) {
-          call_routine(call, [&] {
-            FormatMenuLine(call.kind, call.text, call.width, call.mode, call.limit, *writer);
-          });
-        } else {
-          writer->WriteTextLine({raw});
-        }
+        WriteMenuLine(reader.ReadTextLine(), menus, *writer, call_routine);
       }
     } else if (std::holds_alternative<LineByLine>(way)) {
       WriteLineByLine(reader, *writer, menus, call_routine);

@@ -5,6 +5,7 @@
 #include "dos/failure.hpp"
 #include "dos/text_ops.hpp"
 #include "files/line_marks.hpp"
+#include "files/plain_lines.hpp"
 
 namespace zormel::rewrite::pieces {
 
@@ -53,14 +54,9 @@ std::string_view PieceLines::Next() {
 
 std::string_view PieceLines::PassPlainLines(const files::LineKinds& kinds, int& count) {
   const std::size_t begin = position_;
-  while (!ended_ && position_ < size_ && !kinds.Has(data_[position_])) {
-    const std::size_t end = NextMark(position_);
-    if (end + 1 >= size_ || data_[end] != kCarriageReturn || data_[end + 1] != kLineFeed ||
-        end - position_ > static_cast<std::size_t>(kMaxTextLength)) {
-      break;
-    }
-    position_ = end + 2;
-    ++count;
+  if (!ended_) {
+    files::PassPlainLines(data_, position_, size_, kinds, count,
+                          [this] { return NextMark(position_); });
   }
   return {data_ + begin, position_ - begin};
 }

@@ -180,17 +180,10 @@ void PiecesOfWorkFile::FailInLine(const WriteSlot& slot, std::size_t line) {
 
 bool PiecesOfWorkFile::WriteRest(const Piece& piece, std::size_t from) {
   PieceLines lines(piece, from);
-  FormatCall call;
   while (!lines.AtEnd()) {
     const std::string_view line = lines.Next();
     menu_file_.CountLinesRead(1);
-    if (FormatCallFor(line, menus_, call)) {
-      call_routine_(call, [&] {
-        FormatMenuLine(call.kind, call.text, call.width, call.mode, call.limit, work_file_);
-      });
-    } else {
-      work_file_.WriteTextLine({line});
-    }
+    WriteMenuLine(line, menus_, work_file_, call_routine_);
   }
   return !lines.ended();
 }
