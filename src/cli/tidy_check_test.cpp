@@ -14,6 +14,7 @@
 #include "files/unique_fd.hpp"
 #include "rewrite/lock_patience.hpp"
 #include "rewrite/menu_passes.hpp"
+#include "support/blanks.hpp"
 #include "support/temp_dir.hpp"
 
 namespace zormel::cli {
@@ -21,7 +22,7 @@ namespace {
 
 using files::UniqueFd;
 
-std::string Blanks(std::size_t n) { return std::string(n, ' '); }
+using testing::Blanks;
 
 struct Judgement {
   bool tidy = false;

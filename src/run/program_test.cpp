@@ -17,6 +17,7 @@
 #include "files/text_writer.hpp"
 #include "files/unique_fd.hpp"
 #include "rewrite/lock_patience.hpp"
+#include "support/blanks.hpp"
 #include "support/file_size_limit.hpp"
 #include "support/temp_dir.hpp"
 
@@ -114,7 +115,7 @@ class CommandLineRun : public ::testing::Test {
   testing::TempDir dir_;
 };
 
-std::string Blanks(std::size_t n) { return std::string(n, ' '); }
+using testing::Blanks;
 
 constexpr std::string_view kMenu =
     "*Loose selection\r\n"

@@ -7,14 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "support/blanks.hpp"
 #include "support/run_binary.hpp"
 #include "support/scoped_environment.hpp"
 #include "support/temp_dir.hpp"
 
 namespace zormel::testing {
 namespace {
-
-std::string Blanks(std::size_t n) { return std::string(n, ' '); }
 
 TEST(Check, AFileFreshFromARewriteIsTidyAtEveryRewrite) {
   const TempDir dir;

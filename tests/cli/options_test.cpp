@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/blanks.hpp"
 #include "support/file_size_limit.hpp"
 #include "support/run_binary.hpp"
 #include "support/scoped_environment.hpp"
@@ -18,8 +19,6 @@
 
 namespace zormel::testing {
 namespace {
-
-std::string Blanks(std::size_t n) { return std::string(n, ' '); }
 
 // A file that a rewrite leaves byte for byte as it is, and one it changes.
 const std::string kTidy = "%" + Blanks(34) + "T" + Blanks(35) + "\r\nplain line\r\n";

@@ -13,6 +13,7 @@
 #include "e2e/dialogue_test.hpp"
 #include "e2e/directory_watch.hpp"
 #include "e2e/screen_expectations.hpp"
+#include "support/blanks.hpp"
 #include "support/case_name.hpp"
 #include "support/pty_session.hpp"
 
@@ -21,7 +22,7 @@ namespace {
 
 using zormel::testing::CaseName;
 
-std::string Blanks(std::size_t count) { return std::string(count, ' '); }
+using testing::Blanks;
 
 // One menu with a title of 9 characters, a selection written with two blanks after its "*"
 // (the widest, 13 with those blanks), an explanation and a line that is copied.
