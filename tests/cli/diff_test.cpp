@@ -41,11 +41,13 @@ int Shell(const std::string& command) {
 }
 
 // The command line that runs the built program with these limits: `address_space` bytes of
-// address space (none when 0), file writes cut at `file_size` bytes. Threads get the usual
-// 8 MiB stack whatever the shell's limit, since their stacks count in the address space.
-std::string Limited(std::size_t address_space, std::size_t file_size) {
+// address space (none when 0), file writes cut at `file_size` bytes. Threads get stacks of
+// `thread_stack` bytes, the usual 8 MiB unless told, whatever the shell's limit, since their
+// stacks count in the address space.
+std::string Limited(std::size_t address_space, std::size_t file_size,
+                    std::size_t thread_stack = 8 * kMiB) {
   std::string command =
-      "prlimit --fsize=" + std::to_string(file_size) + " --stack=" + std::to_string(8 * kMiB);
+      "prlimit --fsize=" + std::to_string(file_size) + " --stack=" + std::to_string(thread_stack);
   if (address_space != 0) command += " --as=" + std::to_string(address_space);
   return command + " -- ";
 }
@@ -233,8 +235,10 @@ constexpr std::size_t kEnoughAddressSpace = 32 * kMiB;
 // that cannot get its stack only means the run goes without it).
 constexpr std::size_t kTooLittleAddressSpace = 9 * kMiB;
 constexpr int kManyMenus = 2'000'000;
-// Enough for a large file, too little for a thread's stack of 8 MiB beside it.
-constexpr std::size_t kNoRoomForAThread = 12 * kMiB;
+// Stacks larger than all the address space there is: no thread with the usual stack starts,
+// and the run has room to spare beside that.
+constexpr std::size_t kNoRoomForAThread = 24 * kMiB;
+constexpr std::size_t kTooLargeAThreadStack = 32 * kMiB;
 
 // One large generated file, every kind of line end in it, in bounded memory.
 TEST(DiffLargeFile, RoundTripsInBoundedMemory) {
@@ -263,7 +267,7 @@ TEST(Diff, AHelperThreadThatCannotStartIsDoneWithout) {
   // Large enough for the rewrite to read ahead and write back.
   dir.Write("LARGE.MDF", Repeated(kUntidy, 1'000'000));
   ASSERT_EQ(Shell(Limited(0, 128 * kMiB) + ZORMEL_BINARY " --diff large > free.patch"), 1);
-  ASSERT_EQ(Shell(Limited(kNoRoomForAThread, 128 * kMiB) + ZORMEL_BINARY
+  ASSERT_EQ(Shell(Limited(kNoRoomForAThread, 128 * kMiB, kTooLargeAThreadStack) + ZORMEL_BINARY
                   " --diff large > limited.patch 2> err.txt"),
             1)
       << dir.Read("err.txt");

@@ -8,9 +8,10 @@
 
 namespace zormel::rewrite::pieces {
 
-// The bytes read for each piece: half the text reader's buffer, which costs the helpers little
-// time and keeps the pieces in hand small beside the rest of a run's memory.
-inline constexpr std::size_t kPieceSize = files::kReadBufferSize / 2;
+// The bytes read for each piece. Every piece is handed from thread to thread several times,
+// each hand-over a wake-up at worst: at 192 KiB they cost little beside the piece's lines, and
+// the pieces in hand stay near 6 MiB, which leaves a run room in a small address space.
+inline constexpr std::size_t kPieceSize = files::kReadBufferSize / 4 * 3;
 
 // How a pass over a menu file is shared out: the helper threads that work on its pieces (none:
 // the pass reads the file line by line itself) and the bytes read for each piece.

@@ -39,12 +39,17 @@ WorkerPool::~WorkerPool() {
 }
 
 void WorkerPool::HandIn(std::size_t slot) {
+  bool wake = false;
   {
     const std::lock_guard lock(mutex_);
     finished_[slot] = false;
     queue_.push_back(slot);
+    // A helper at work takes the next slot as soon as it is done: one is woken only when
+    // there are more slots waiting than helpers at work. Waking is dear, and a helper that
+    // goes back to sleep at every slot would be woken for each.
+    wake = queue_.size() > threads_.size() - sleeping_;
   }
-  handed_in_.notify_one();
+  if (wake) handed_in_.notify_one();
 }
 
 void WorkerPool::WaitFor(std::size_t slot) {
@@ -66,7 +71,11 @@ void WorkerPool::WaitFor(std::size_t slot) {
 void WorkerPool::WorkWhenAsked() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    handed_in_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+    while (!stopping_ && queue_.empty()) {
+      ++sleeping_;
+      handed_in_.wait(lock);
+      --sleeping_;
+    }
     if (stopping_) return;
     const std::size_t slot = queue_.front();
     queue_.pop_front();

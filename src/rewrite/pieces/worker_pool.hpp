@@ -40,6 +40,8 @@ class WorkerPool {
   std::condition_variable done_;
   std::deque<std::size_t> queue_;
   std::vector<bool> finished_;
+  // Helpers waiting for a slot.
+  std::size_t sleeping_ = 0;
   bool stopping_ = false;
   std::vector<std::thread> threads_;
 };
