@@ -9,14 +9,6 @@ using files::kCarriageReturn;
 using files::kEndOfText;
 using files::kLineFeed;
 
-void LinePairing::Seek(const PairedLines& from) {
-  before_offset_ = from.before.offset;
-  after_offset_ = from.after.offset;
-  before_line_ = from.before.first;
-  after_line_ = from.after.first;
-  ended_ = false;
-}
-
 std::optional<PairedLines> LinePairing::Next() {
   if (ended_) return std::nullopt;
   const MenuLine line = ReadMenuLine(before_offset_);

@@ -37,10 +37,6 @@ class LinePairing {
   // The next pair; nothing after the end of both.
   std::optional<PairedLines> Next();
 
-  // Goes on from the start of a pair that Next gave before, by this or another pairing of the
-  // same files.
-  void Seek(const PairedLines& from);
-
  private:
   struct MenuLine {
     std::uint64_t end;  // just behind its line feed, or the file's end
