@@ -18,7 +18,10 @@ namespace zormel::run {
 using dos::Failure;
 
 FileRewrite::FileRewrite(ProgramState& state, files::Channels& channels, const RunOptions& options)
-    : state_(state), channels_(channels), options_(options), look_ahead_(channels, options.files_prepared_ahead) {}
+    : state_(state),
+      channels_(channels),
+      options_(options),
+      look_ahead_(channels, options.files_prepared_ahead) {}
 
 Step FileRewrite::DeriveNames() {
   if (std::optional<PreparedFile> prepared = look_ahead_.Take(state_.FileCount, state_.FileName)) {

@@ -36,17 +36,6 @@ constexpr const char* kInterpreter = "interpreter.sh";
 // Deeper than the run's own choice, so that every failure below lies within reach.
 constexpr int kDeep = 6;
 
-// A recording terminal that also tells each time the console looks for Ctrl+Break, which it does
-// between the files of an All run.
-class WatchingTerminal : public testing::RecordingTerminal {
- public:
-  bool BreakPressed() override {
-    if (on_break_check) on_break_check();
-    return RecordingTerminal::BreakPressed();
-  }
-  std::function<void()> on_break_check;
-};
-
 // Each entry of the directory but the interpreter with its text, or "->TARGET" for a link.
 using Entries = std::map<std::string, std::string>;
 
@@ -61,12 +50,13 @@ Entries Files(const testing::TempDir& dir) {
   return entries;
 }
 
-// Writes an interpreter whose listing names the stems in this order; the run takes them from
-// the last to the first.
+// Writes an interpreter whose listing names the stems in the reverse of their turns: the run
+// takes the last listed first.
 void ListInOrderOfTurns(const testing::TempDir& dir, const std::vector<std::string>& turns) {
   std::string lines;
-  for (auto stem = turns.rbegin(); stem != turns.rend(); ++stem) {
-    lines += *stem + std::string(9 - std::min<std::size_t>(stem->size(), 8), ' ') + "MDF\\r\\n";
+  for (const std::string& stem : turns) {
+    lines.insert(0,
+                 stem + std::string(9 - std::min<std::size_t>(stem.size(), 8), ' ') + "MDF\\r\\n");
   }
   dir.Write(kInterpreter, "#!/bin/sh\nprintf '" + lines + "' > PELTOX.WRK\n");
   ASSERT_EQ(::chmod(kInterpreter, 0755), 0);
@@ -82,8 +72,6 @@ struct Outcome {
 struct RunSettings {
   int files_prepared_ahead = kDeep;
   bool without_dialogue = false;
-  // Called whenever the console looks for Ctrl+Break.
-  std::function<void()> between_files = {};
   // The file-size limit of the run, a full disk for whatever grows past it.
   std::optional<rlim_t> size_limit = {};
 };
@@ -92,11 +80,10 @@ Outcome RunAll(const testing::TempDir& dir, const RunSettings& settings) {
   files::DirectoryCalls directory_calls;
   files::Channels channels(directory_calls, rewrite::kLockPatience);
   std::ostringstream out, err;
-  auto owned = std::make_unique<WatchingTerminal>();
-  WatchingTerminal& terminal = *owned;
+  auto owned = std::make_unique<testing::RecordingTerminal>();
+  testing::RecordingTerminal& terminal = *owned;
   terminal.Type(testing::kEnter);
   terminal.TypeText("a");
-  terminal.on_break_check = settings.between_files;
   Program program(
       {.channels = channels,
        .standard_output = out,
@@ -112,8 +99,8 @@ Outcome RunAll(const testing::TempDir& dir, const RunSettings& settings) {
   return {exit_code, Files(dir), terminal.frames(), err.str()};
 }
 
-// Runs the directory `make` builds as one run at a time and as one prepared `depth` deep, and
-// expects the same of both; gives the run at depth.
+// Runs over the directory `make` builds, once rewriting one file at a time and once preparing
+// as many files ahead as the settings say, and expects the same of both; gives the second.
 Outcome ExpectSameAsOneAtATime(const std::function<void(const testing::TempDir&)>& make,
                                RunSettings settings) {
   Outcome outcomes[2];
@@ -186,7 +173,7 @@ TEST(FilesPreparedAhead, AFailureDeepInTheQueueTurnsOutAsOneAtATime) {
   const std::string name = Stem(kFailing);
   const std::string long_title = "%" + std::string(80, 'T') + "\r\n";
   std::string large;
-  while (large.size() < 16 * 1024) large += kOld;
+  while (large.size() < std::size_t{16} * 1024) large += kOld;
   const FailureCase cases[] = {
       {"a title too long for its line",
        [&](const testing::TempDir& dir, const std::string& stem) {
@@ -215,20 +202,20 @@ TEST(FilesPreparedAhead, AFailureDeepInTheQueueTurnsOutAsOneAtATime) {
   };
   for (const FailureCase& c : cases) {
     if (c.needs_root && ::geteuid() != 0) continue;
-    for (const bool without_dialogue : {false, true}) {
-      SCOPED_TRACE(std::string(c.what) + (without_dialogue ? ", without the dialogue" : ""));
+    for (const bool no_dialogue : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (no_dialogue ? ", without the dialogue" : ""));
       const Outcome outcome = ExpectSameAsOneAtATime(
           [&](const testing::TempDir& dir) {
             MenuFiles(dir, kFiles);
             c.make(dir, name);
           },
-          {.without_dialogue = without_dialogue, .size_limit = c.size_limit});
+          {.without_dialogue = no_dialogue, .size_limit = c.size_limit});
       EXPECT_EQ(outcome.exit_code, kExitFailure);
       Entries files = outcome.files;
       // A run that ends at a failure in pass 2 leaves the work file with what was written.
-      if (!without_dialogue) files.erase(name + ".WRK");
-      EXPECT_EQ(files, Expected(kFiles, kFailing, c.failed_entries, without_dialogue));
-      if (without_dialogue) {
+      if (!no_dialogue) files.erase(name + ".WRK");
+      EXPECT_EQ(files, Expected(kFiles, kFailing, c.failed_entries, no_dialogue));
+      if (no_dialogue) {
         EXPECT_NE(outcome.error_output.find("9 rewritten, 1 failed"), std::string::npos)
             << outcome.error_output;
       } else {
