@@ -18,7 +18,10 @@ namespace zormel::run {
 using dos::Failure;
 
 FileRewrite::FileRewrite(ProgramState& state, files::Channels& channels, const RunOptions& options)
-    : state_(state), channels_(channels), options_(options), look_ahead_(channels) {}
+    : state_(state),
+      channels_(channels),
+      options_(options),
+      look_ahead_(channels, options.files_prepared_ahead) {}
 
 Step FileRewrite::DeriveNames() {
   if (std::optional<PreparedFile> prepared = look_ahead_.Take(state_.FileCount, state_.FileName)) {
@@ -95,7 +98,7 @@ Step FileRewrite::CloseFiles() {
     rewrite::CloseMenuFiles(channels_);
   }
   if (work_file_sync_) {
-    look_ahead_.PrepareNext(state_);
+    look_ahead_.PrepareAhead(state_);
     // The work file is durable before anything is renamed; a failed sync is this file's failure.
     std::exchange(work_file_sync_, nullptr)->Wait();
   }

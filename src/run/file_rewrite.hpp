@@ -16,8 +16,8 @@ namespace zormel::run {
 // The steps that rewrite one menu file: its names (95), opening it (100), the two passes (110,
 // 130), closing (140) and putting the work file in its place (150), then what follows (155).
 // Each names the step to go on with and raises the failures of its operations, the trap's
-// business. In an All run the next file is read and written while the work file is synced (see
-// LookAhead); the rest of that file's steps then take it up as prepared.
+// business. In an All run the next files are read and written while the work files before them
+// are synced (see LookAhead); the rest of each file's steps then take it up as prepared.
 class FileRewrite {
  public:
   // The line FormatMenuLine is working on, for the words of its failure.
@@ -39,7 +39,7 @@ class FileRewrite {
   Step AfterFile();
   // Removes the work file of a rewrite given up; it stays when it cannot be removed.
   void DiscardWorkFile() noexcept;
-  // The run ends: a file prepared ahead of its turn is given up.
+  // The run ends: the files prepared ahead of their turn are given up.
   void GiveUpLookAhead() noexcept { look_ahead_.GiveUp(); }
 
   // Set while FormatMenuLine runs, and after it failed until forgotten.

@@ -17,10 +17,15 @@
 namespace zormel::run {
 namespace {
 
-// The name looked ahead to must not be one the file before still has to delete or rename, nor
+using Names = std::array<const std::string*, 3>;
+
+Names NamesOf(const PreparedFile& file) {
+  return {&file.file_name, &file.work_name, &file.backup_name};
+}
+
+// A name looked ahead to must not be one a file before it still has to delete or rename, nor
 // lead to its work file: no rename of one may change what the other finds.
-bool ShareAName(const std::array<const std::string*, 3>& one,
-                const std::array<const std::string*, 3>& other) {
+bool ShareAName(const Names& one, const Names& other) {
   for (const std::string* a : one) {
     for (const std::string* b : other) {
       if (dos::UpperCase(*a) == dos::UpperCase(*b)) return true;
@@ -34,22 +39,26 @@ struct NotToBePrepared {};
 
 }  // namespace
 
-void LookAhead::PrepareNext(const ProgramState& state) noexcept {
-  GiveUp();
-  // Never past the end of the list, whose refill only the run itself does.
-  if (!HasNext(state)) return;
+void LookAhead::PrepareAhead(const ProgramState& state) noexcept {
   // The file being rewritten keeps its names' spelling for its replace.
   files::Channels::Leader leader_before = channels_.TakeLeader();
-  try {
-    Prepare(state, state.FileCount - 1);
-  } catch (const NotToBePrepared&) {
-    Undo();
-  } catch (const dos::Failure&) {
-    Undo();
-  } catch (const std::bad_alloc&) {
-    Undo();
+  while (static_cast<int>(prepared_.size()) < depth_) {
+    const int file_count = (prepared_.empty() ? state.FileCount : prepared_.back().file_count) - 1;
+    // Never past the end of the list, whose refill only the run itself does.
+    if (state.RunMode != "A" || file_count < 1) break;
+    try {
+      Prepare(state, file_count);
+      continue;
+    } catch (const NotToBePrepared&) {
+      Undo();
+    } catch (const dos::Failure&) {
+      Undo();
+    } catch (const std::bad_alloc&) {
+      Undo();
+    }
+    // The files behind this one wait for their turn too: none is prepared out of order.
+    break;
   }
-  if (prepared_) prepared_->leader = channels_.TakeLeader();
   channels_.PutBackLeader(std::move(leader_before));
 }
 
@@ -58,23 +67,38 @@ bool LookAhead::IsSymbolicLink(const std::string& name) {
   return status && S_ISLNK(status->st_mode);
 }
 
+bool LookAhead::IsTakenBefore(const ProgramState& state, files::FileIdentity file) const {
+  if (state.files_rewritten.Contains(file)) return true;
+  for (const PreparedFile& before : prepared_) {
+    if (before.read == file || before.written == file) return true;
+  }
+  return false;
+}
+
 void LookAhead::Prepare(const ProgramState& state, int file_count) {
   PreparedFile file;
   file.file_count = file_count;
   file.name_taken = MenuFileNameOf(state.FileList[static_cast<std::size_t>(file_count)]);
   file.file_name = file.name_taken;
   rewrite::DeriveFileNames(file.file_name, file.work_name, file.backup_name);
-  if (ShareAName({&file.file_name, &file.work_name, &file.backup_name},
-                 {&state.FileName, &state.WorkName, &state.BackupName}) ||
-      IsSymbolicLink(state.FileName) || IsSymbolicLink(file.file_name)) {
+  bool shares_a_name =
+      ShareAName(NamesOf(file), {&state.FileName, &state.WorkName, &state.BackupName});
+  for (const PreparedFile& before : prepared_) {
+    shares_a_name = shares_a_name || ShareAName(NamesOf(file), NamesOf(before));
+  }
+  if (shares_a_name || IsSymbolicLink(state.FileName) || IsSymbolicLink(file.file_name)) {
     throw NotToBePrepared{};
   }
   channels_.LockDirectoryFor(file.file_name, &rewrite::MenuFileNames());
   if (channels_.StatusAt(file.work_name)) throw NotToBePrepared{};
   rewrite::OpenMenuFile(file.file_name, menus_, channels_);
   file.read = channels_.IdentityOf(rewrite::kReadChannel);
-  if (state.files_rewritten.Contains(file.read)) throw NotToBePrepared{};
   file.rewrite_start = rewrite::NoteRewriteStart(file.backup_name, channels_);
+  // A backup that is a file before it would change under its replace, after the stamp was taken.
+  const auto& backup = file.rewrite_start.backup;
+  if (IsTakenBefore(state, file.read) || (backup && IsTakenBefore(state, backup->identity))) {
+    throw NotToBePrepared{};
+  }
   rewrite::MeasureMenus(menus_, channels_);
   writing_ = file.work_name;
   rewrite::WriteWorkFile(
@@ -82,7 +106,8 @@ void LookAhead::Prepare(const ProgramState& state, int file_count) {
       [](const rewrite::FormatCall&, auto&& format_menu_line) { format_menu_line(); });
   file.written = channels_.IdentityOf(rewrite::kWriteChannel);
   file.sync = rewrite::CloseMenuFilesLeavingSync(channels_);
-  prepared_ = std::move(file);
+  file.leader = channels_.TakeLeader();
+  prepared_.push_back(std::move(file));
   writing_.reset();
 }
 
@@ -107,26 +132,31 @@ void LookAhead::Undo() noexcept {
 }
 
 std::optional<PreparedFile> LookAhead::Take(int file_count, const std::string& name_taken) {
-  if (!prepared_ || prepared_->file_count != file_count || prepared_->name_taken != name_taken) {
+  if (prepared_.empty() || prepared_.front().file_count != file_count ||
+      prepared_.front().name_taken != name_taken) {
     GiveUp();
     return std::nullopt;
   }
-  return std::exchange(prepared_, std::nullopt);
+  PreparedFile file = std::move(prepared_.front());
+  prepared_.pop_front();
+  return file;
 }
 
 void LookAhead::GiveUp() noexcept {
-  if (!prepared_) return;
-  // Its work file is spelt as its own names are.
+  if (prepared_.empty()) return;
   files::Channels::Leader leader_before = channels_.TakeLeader();
-  channels_.PutBackLeader(std::move(prepared_->leader));
-  try {
-    channels_.DeleteFiles(prepared_->work_name);
-  } catch (const dos::Failure&) {
-    // It stays, as a work file of a rewrite given up does.
-  } catch (const std::bad_alloc&) {
-    // Likewise.
+  for (PreparedFile& file : prepared_) {
+    // Its work file is spelt as its own names are.
+    channels_.PutBackLeader(std::move(file.leader));
+    try {
+      channels_.DeleteFiles(file.work_name);
+    } catch (const dos::Failure&) {
+      // It stays, as a work file of a rewrite given up does.
+    } catch (const std::bad_alloc&) {
+      // Likewise.
+    }
   }
-  prepared_.reset();
+  prepared_.clear();
   channels_.PutBackLeader(std::move(leader_before));
 }
 

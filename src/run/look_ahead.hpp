@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,10 +14,10 @@
 
 namespace zormel::run {
 
-// The next menu file of an All run, read and written (steps 95 to 140) while the work file of
-// the one before is being synced, and nothing more: its replace, and everything the user sees
+// A menu file of an All run read and written (steps 95 to 140) ahead of its turn while the work
+// files before it are being synced, and nothing more: its replace, and everything the user sees
 // of it, wait until the run gets to it. Whatever could make it turn out otherwise than at its
-// turn (a failure, a file to pass over, a name it shares with the file before, a work file
+// turn (a failure, a file to pass over, a name it shares with a file before it, a work file
 // already standing, a symbolic link whose names lie elsewhere) makes the look ahead give up and
 // leave everything as it found it, so that the file is rewritten at its turn as ever.
 struct PreparedFile {
@@ -35,9 +36,11 @@ struct PreparedFile {
   files::Channels::Leader leader;
 };
 
+// The files prepared ahead, in the order the run takes them: each one the name the run takes
+// after the one before it, up to `depth` files past the file being rewritten.
 class LookAhead {
  public:
-  explicit LookAhead(files::Channels& channels) : channels_(channels) {}
+  LookAhead(files::Channels& channels, int depth) : channels_(channels), depth_(depth) {}
   ~LookAhead() { GiveUp(); }
   LookAhead(const LookAhead&) = delete;
   LookAhead& operator=(const LookAhead&) = delete;
@@ -46,26 +49,30 @@ class LookAhead {
   static bool HasNext(const ProgramState& state) {
     return state.RunMode == "A" && state.FileCount > 1;
   }
-  // Prepares the name the run takes next, when it is one of the current file list, the file
-  // being rewritten (the state's names) has no name in common with it and nothing stands at its
-  // work file's name.
-  void PrepareNext(const ProgramState& state) noexcept;
-  // The prepared file when it is the one the run has come to, at `file_count` with the name
-  // taken; any other is given up.
+  // Prepares the names the run takes next, as far as they are of the current file list and up
+  // to the depth, stopping at the first that shares a name or a file with the file being
+  // rewritten (the state's names) or with one prepared before it, or has a work file standing.
+  void PrepareAhead(const ProgramState& state) noexcept;
+  // The first prepared file when it is the one the run has come to, at `file_count` with the
+  // name taken; otherwise every prepared file is given up.
   std::optional<PreparedFile> Take(int file_count, const std::string& name_taken);
-  // Removes the work file of a prepared file the run does not come to.
+  // Removes the work files of the prepared files: the run does not come to them.
   void GiveUp() noexcept;
 
  private:
-  // PrepareNext's work; raises whatever stands in the way.
+  // Prepares the name at `file_count` behind the prepared files; raises whatever stands in the
+  // way.
   void Prepare(const ProgramState& state, int file_count);
   bool IsSymbolicLink(const std::string& name);
+  // Whether the file was read or written by the file being rewritten or by a prepared one.
+  bool IsTakenBefore(const ProgramState& state, files::FileIdentity file) const;
   // Leaves the directory as the one-at-a-time run would have found it.
   void Undo() noexcept;
 
   files::Channels& channels_;
+  const int depth_;
   rewrite::MenuTable menus_;
-  std::optional<PreparedFile> prepared_;
+  std::deque<PreparedFile> prepared_;
   // The work file being written by Prepare, to be removed should it give up.
   std::optional<std::string> writing_;
 };

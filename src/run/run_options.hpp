@@ -24,6 +24,10 @@ struct RunOptions {
   std::optional<std::string> menu_file = {};
   // What the plain-words line of a report calls the menu file; its DOS name when empty.
   std::string shown_name = {};
+  // How many menu files of an All run are read and written ahead of their turn while the work
+  // files before them are synced (see LookAhead); 0 rewrites them strictly one at a time. With
+  // fewer the run still waits for syncs; more cost more in helper threads than they save.
+  int files_prepared_ahead = 4;
 };
 
 }  // namespace zormel::run
