@@ -61,6 +61,31 @@ std::string_view PieceLines::PassPlainLines(const files::LineKinds& kinds, int& 
   return {data_ + begin, position_ - begin};
 }
 
+bool PieceLines::PassOverlongLine() {
+  for (std::size_t from = position_;;) {
+    const std::size_t end = NextMark(from);
+    if (end == size_) {
+      if (piece_.end == PieceEnd::kReadFailure) std::rethrow_exception(piece_.read_failure);
+      return false;
+    }
+    switch (data_[end]) {
+      case kEndOfText:
+        ended_ = true;
+        position_ = end + 1;
+        return true;
+      case kLineFeed:
+        position_ = end + 1;
+        return true;
+      case kCarriageReturn:
+        PassCarriageReturn(end);
+        return true;
+      default:  // a NUL
+        from = end + 1;
+        break;
+    }
+  }
+}
+
 std::uint64_t PieceLines::MarksOfBlock(std::size_t block) const {
   if (size_ - block >= kMarkBlockSize) return files::LineMarks(data_ + block);
   // The piece's last block: its bytes alone, no mark behind its end.
@@ -117,6 +142,31 @@ std::string_view PieceLines::OddLine() {
         break;
     }
   }
+}
+
+int LinesBeginningWith(const Piece& piece, char first) noexcept {
+  const files::LineKinds kinds(std::string_view(&first, 1));
+  int count = 0;
+  try {
+    PieceLines lines(piece);
+    int passed = 0;
+    while (!lines.AtEnd()) {
+      lines.PassPlainLines(kinds, passed);
+      if (lines.AtEnd()) break;
+      std::string_view line;
+      try {
+        line = lines.Next();
+      } catch (const Failure& failure) {
+        if (!IsLineTooLong(failure)) throw;
+        if (!lines.PassOverlongLine()) break;
+        continue;
+      }
+      count += !line.empty() && line.front() == first ? 1 : 0;
+    }
+  } catch (...) {
+    // The text ends with the failed read.
+  }
+  return count;
 }
 
 }  // namespace zormel::rewrite::pieces
