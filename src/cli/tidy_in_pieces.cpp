@@ -1,6 +1,7 @@
 #include "cli/tidy_in_pieces.hpp"
 
-#include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <new>
 #include <string_view>
 #include <vector>
@@ -9,7 +10,6 @@
 #include "dos/failure.hpp"
 #include "rewrite/pieces/piece_lines.hpp"
 #include "rewrite/pieces/piece_pipeline.hpp"
-#include "rewrite/pieces/running_counts.hpp"
 
 namespace zormel::cli {
 namespace {
@@ -21,6 +21,8 @@ using rewrite::pieces::PiecePlan;
 struct JudgeSlot {
   Piece piece;
   std::size_t sequence = 0;
+  // Whether the piece was judged as one behind the first "#" line: a piece cannot know alone.
+  bool past_measure = false;
   // What the piece's lines say, with their problems numbered from its first line.
   std::optional<TidyLines> stretch;
   std::vector<Problem> problems;
@@ -88,11 +90,7 @@ class PiecesOfJudgement {
       : judgement_(judgement),
         problem_(problem),
         slots_(SlotsFor(plan)),
-        measure_ends_(slots_.size()),
         pool_(plan.threads, slots_.size(), [this](std::size_t slot) { JudgePiece(slots_[slot]); }) {}
-  // Helpers waiting for the pieces before theirs are let go before they are joined.
-  ~PiecesOfJudgement() { measure_ends_.Stop(); }
-
   bool started() const { return pool_.thread_count() > 0; }
 
   std::optional<RestOfFile> Run(files::TextReader& menu_file, std::size_t piece_size) {
@@ -113,27 +111,25 @@ class PiecesOfJudgement {
   int lines_ = 0;
   std::optional<RestOfFile> rest_;
   std::vector<JudgeSlot> slots_;
-  // Whether each piece holds a "#" line, for the pieces behind it.
-  rewrite::pieces::RunningCounts measure_ends_;
+  // The first piece a helper has found a "#" line in so far: every piece behind it lies past the
+  // first "#" line. The pieces before it are judged as lying before, which may be wrong for one
+  // whose pieces before are still being judged; such a piece is judged again in order.
+  std::atomic<std::size_t> first_measure_end_{SIZE_MAX};
   // Declared last: its helpers are joined before what they work on goes.
   rewrite::pieces::WorkerPool pool_;
 };
 
 void PiecesOfJudgement::JudgePiece(JudgeSlot& slot) noexcept {
+  slot.past_measure = first_measure_end_.load(std::memory_order_relaxed) < slot.sequence;
   slot.stretch.reset();
   slot.problems.clear();
   slot.lines = 0;
   slot.text_ends = false;
   slot.left_at = 0;
-  // One for any number, so that the sum cannot overflow however many pieces the file has.
-  measure_ends_.Tell(slot.sequence,
-                     std::min(rewrite::pieces::LinesBeginningWith(slot.piece, '#'), 1));
-  const std::optional<int> measure_ends_before = measure_ends_.WaitForSumBefore(slot.sequence);
-  if (!measure_ends_before) return;
   PieceLines lines(slot.piece);
   std::size_t start = lines.position();
   try {
-    slot.stretch.emplace(*measure_ends_before > 0,
+    slot.stretch.emplace(slot.past_measure,
                          [&slot](const Problem& problem) { slot.problems.push_back(problem); });
     if (JudgeLines(slot.piece, lines, *slot.stretch, slot.lines, start)) {
       slot.text_ends = lines.ended();
@@ -145,9 +141,17 @@ void PiecesOfJudgement::JudgePiece(JudgeSlot& slot) noexcept {
     // Its failure, if it is one, comes when the line is judged again in order.
     slot.left_at = start;
   }
+  if (slot.stretch && slot.stretch->past_measure() && !slot.past_measure) {
+    std::size_t first = first_measure_end_.load(std::memory_order_relaxed);
+    while (slot.sequence < first &&
+           !first_measure_end_.compare_exchange_weak(first, slot.sequence,
+                                                     std::memory_order_relaxed)) {
+    }
+  }
 }
 
 bool PiecesOfJudgement::Take(const JudgeSlot& slot) {
+  if (slot.past_measure != judgement_.past_measure()) return JudgeRest(slot.piece, 0);
   if (slot.stretch) {
     for (const Problem& problem : slot.problems) problem_({lines_ + problem.line, problem.words});
     judgement_.Add(*slot.stretch);

@@ -144,29 +144,4 @@ std::string_view PieceLines::OddLine() {
   }
 }
 
-int LinesBeginningWith(const Piece& piece, char first) noexcept {
-  const files::LineKinds kinds(std::string_view(&first, 1));
-  int count = 0;
-  try {
-    PieceLines lines(piece);
-    int passed = 0;
-    while (!lines.AtEnd()) {
-      lines.PassPlainLines(kinds, passed);
-      if (lines.AtEnd()) break;
-      std::string_view line;
-      try {
-        line = lines.Next();
-      } catch (const Failure& failure) {
-        if (!IsLineTooLong(failure)) throw;
-        if (!lines.PassOverlongLine()) break;
-        continue;
-      }
-      count += !line.empty() && line.front() == first ? 1 : 0;
-    }
-  } catch (...) {
-    // The text ends with the failed read.
-  }
-  return count;
-}
-
 }  // namespace zormel::rewrite::pieces

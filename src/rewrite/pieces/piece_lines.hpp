@@ -85,8 +85,4 @@ inline bool IsLineTooLong(const dos::Failure& failure) {
   return !failure.refusal() && failure.error_number() == dos::ErrorNumber::kIllegalFunctionCall;
 }
 
-// How many lines of the piece begin with `first`, lines too long passed over, up to the end of
-// its text or of what it holds of it, or to a failed read.
-int LinesBeginningWith(const Piece& piece, char first) noexcept;
-
 }  // namespace zormel::rewrite::pieces

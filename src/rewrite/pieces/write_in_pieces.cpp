@@ -32,6 +32,25 @@ struct WriteSlot {
   std::optional<std::size_t> left_at;
 };
 
+constexpr files::LineKinds kTitles("%");
+
+int TitlesIn(const Piece& piece) noexcept {
+  int titles = 0;
+  try {
+    PieceLines lines(piece);
+    int passed = 0;
+    while (!lines.AtEnd()) {
+      lines.PassPlainLines(kTitles, passed);
+      if (lines.AtEnd()) break;
+      const std::string_view line = lines.Next();
+      titles += !line.empty() && line.front() == '%' ? 1 : 0;
+    }
+  } catch (...) {
+    // The text ends with that line's failure; no piece behind it is written.
+  }
+  return titles;
+}
+
 // Slots with their memory taken up front, so that a pass that lacks it is never begun.
 // The lines made of a menu file are a third longer than it, titles centred and selections
 // filled out; more than that takes more memory as it comes.
@@ -93,8 +112,7 @@ void PiecesOfWorkFile::MakeLines(WriteSlot& slot) noexcept {
   slot.lines = 0;
   slot.text_ends = false;
   slot.left_at = 0;
-  // A line that fails ends the text: what is counted behind it is never used.
-  titles_.Tell(slot.sequence, LinesBeginningWith(slot.piece, '%'));
+  titles_.Tell(slot.sequence, TitlesIn(slot.piece));
   const std::optional<int> titles_before = titles_.WaitForSumBefore(slot.sequence);
   if (!titles_before) return;
   slot.titles_before = *titles_before;
