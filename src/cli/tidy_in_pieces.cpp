@@ -90,7 +90,8 @@ class PiecesOfJudgement {
       : judgement_(judgement),
         problem_(problem),
         slots_(SlotsFor(plan)),
-        pool_(plan.threads, slots_.size(), [this](std::size_t slot) { JudgePiece(slots_[slot]); }) {}
+        pool_(plan.threads, slots_.size(), [this](std::size_t slot) { JudgePiece(slots_[slot]); }) {
+  }
   bool started() const { return pool_.thread_count() > 0; }
 
   std::optional<RestOfFile> Run(files::TextReader& menu_file, std::size_t piece_size) {
@@ -143,9 +144,8 @@ void PiecesOfJudgement::JudgePiece(JudgeSlot& slot) noexcept {
   }
   if (slot.stretch && slot.stretch->past_measure() && !slot.past_measure) {
     std::size_t first = first_measure_end_.load(std::memory_order_relaxed);
-    while (slot.sequence < first &&
-           !first_measure_end_.compare_exchange_weak(first, slot.sequence,
-                                                     std::memory_order_relaxed)) {
+    while (slot.sequence < first && !first_measure_end_.compare_exchange_weak(
+                                        first, slot.sequence, std::memory_order_relaxed)) {
     }
   }
 }

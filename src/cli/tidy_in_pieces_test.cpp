@@ -76,7 +76,7 @@ std::vector<PiecePlan> Plans(std::initializer_list<std::size_t> piece_sizes) {
 Outcome ExpectSameOutcomes(int fd, off_t start, const std::vector<PiecePlan>& plans,
                            const std::string& what) {
   std::optional<testing::MarkedWith> portably(std::in_place, files::MarkWidth::kPortable);
-  const Outcome line_by_line = Judge(fd, start, PiecePlan{.threads = 0});
+  Outcome line_by_line = Judge(fd, start, PiecePlan{.threads = 0});
   portably.reset();
   for (const files::MarkWidth width : files::MarkWidthsOfThisProcessor()) {
     const testing::MarkedWith marked(width);
@@ -155,9 +155,9 @@ std::vector<Case> CasesFrom(const std::string& menu, const std::string& odd) {
       {"a last line without its end", tidy + "last", false},
       {"NULs, tabs, lone CRs and LFs, a Ctrl-Z", title_too_long + "\r\n" + odd, false, 1},
       {"problems in several pieces",
-       WithLineAt(WithLineAt(WithLineAt(odd, odd.size() / 3, overlong), odd.size() / 2,
-                             title_too_long),
-                  odd.size() / 5, title_too_long),
+       WithLineAt(
+           WithLineAt(WithLineAt(odd, odd.size() / 3, overlong), odd.size() / 2, title_too_long),
+           odd.size() / 5, title_too_long),
        false, 3},
       {"a line too long, longer than a piece, problems behind it",
        WithLineAt(WithLineAt(tidy, late, title_too_long), tidy.size() / 4, longer_than_a_piece),
@@ -169,8 +169,8 @@ std::vector<Case> CasesFrom(const std::string& menu, const std::string& odd) {
       {"a Ctrl-Z in a line too long", WithLineAt(tidy, late, overlong + "\x1A" + title_too_long),
        false, 1},
       {"a line too long at the end, without its end", tidy + longer_than_a_piece, false, 1},
-      {"overfull menus across pieces, before and behind the \"#\" line",
-       overfull + tidy + overfull, false, 3},
+      {"overfull menus across pieces, before and behind the \"#\" line", overfull + tidy + overfull,
+       false, 3},
   };
 }
 
@@ -204,18 +204,15 @@ TEST(TidyInPieces, AFailedReadFailsAfterTheSameProblemsAsLineByLine) {
       {"inside a piece", tidy.substr(0, kWholePieces + 1000), false},
       {"between a CR and its LF", tidy.substr(0, tidy.find('\r', 50000) + 1), false},
       {"inside a line too long", tidy.substr(0, 40000) + "\r\n*" + std::string(40000, 'x'), false},
-      {"behind problems",
-       "%" + std::string(75, 'T') + "\r\n" + odd.substr(0, odd.find('\x1A')), false, 1},
+      {"behind problems", "%" + std::string(75, 'T') + "\r\n" + odd.substr(0, odd.find('\x1A')),
+       false, 1},
   };
-  // The pieces read and cut ahead on helpers where the processors leave room for them, cut
-  // ahead only on six, and on four cut in the thread that takes them.
-  for (const std::size_t processors :
-       {testing::AllowedProcessors(), std::size_t{6}, std::size_t{4}}) {
-    const testing::ProcessorAffinity affinity(processors);
-    for (const Case& c : cases) {
+  for (const Case& c : cases) {
+    const testing::TextThatFailsToRead file(c.text);
+    const UniqueFd memory = file.Open();
+    for (const std::size_t processors : testing::ProcessorsForEveryReadAhead()) {
+      const testing::ProcessorAffinity affinity(processors);
       const std::string what = std::string(c.what) + " on " + std::to_string(processors);
-      const testing::TextThatFailsToRead file(c.text);
-      const UniqueFd memory = file.Open();
       const Outcome outcome =
           ExpectSameOutcomes(memory.get(), file.start(), Plans({1000, 4096, 65536}), what);
       EXPECT_EQ(outcome.failure, dos::ErrorNumber::kDeviceIoError) << what;

@@ -118,8 +118,8 @@ TEST(Check, ALargeFileIsJudgedAlikeOnEveryNumberOfProcessors) {
     }
     const std::string limited = "prlimit --fsize=" + std::to_string(64 << 20) +
                                 " --as=" + std::to_string(12 << 20) +
-                                " --stack=" + std::to_string(8 << 20) + " -- " ZORMEL_BINARY
-                                " --check " + c.name + " > OUT 2> ERR";
+                                " --stack=" + std::to_string(8 << 20) +
+                                " -- " ZORMEL_BINARY " --check " + c.name + " > OUT 2> ERR";
     const int status_limited = std::system(limited.c_str());
     ASSERT_TRUE(WIFEXITED(status_limited)) << c.name;
     EXPECT_EQ(WEXITSTATUS(status_limited), all.exit_code) << c.name;

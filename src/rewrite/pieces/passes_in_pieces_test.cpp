@@ -286,10 +286,7 @@ TEST(PassesInPieces, AFailedReadFailsInTheSameLineAsLineByLine) {
        true},
       {"behind the # line", menu.substr(0, 30000) + "\r\n#\r\n" + menu.substr(0, 40000), false},
   };
-  // The pieces read and cut ahead on helpers where the processors leave room for them, cut
-  // ahead only on six, and on four cut in the thread that takes them.
-  for (const std::size_t processors :
-       {testing::AllowedProcessors(), std::size_t{6}, std::size_t{4}}) {
+  for (const std::size_t processors : testing::ProcessorsForEveryReadAhead()) {
     const testing::ProcessorAffinity affinity(processors);
     for (const Case& c : cases) {
       const std::string what = std::string(c.what) + " on " + std::to_string(processors);
