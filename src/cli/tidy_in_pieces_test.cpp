@@ -163,7 +163,7 @@ std::vector<Case> CasesFrom(const std::string& menu, const std::string& odd) {
        WithLineAt(WithLineAt(tidy, late, title_too_long), tidy.size() / 4, longer_than_a_piece),
        false, 2},
       {"NULs carried across pieces, then a line too long the pieces end in",
-       "*" + std::string(70000, '\0') + "a\r\n" + tidy.substr(0, late) + longer_than_a_piece +
+       tidy.substr(0, late) + "*" + std::string(70000, '\0') + "a\r\n" + longer_than_a_piece +
            "\r\n" + title_too_long + "\r\n" + tidy.substr(late),
        false, 2},
       {"a Ctrl-Z in a line too long", WithLineAt(tidy, late, overlong + "\x1A" + title_too_long),
