@@ -18,8 +18,6 @@ using dos::Failure;
 using rewrite::FieldLayout;
 using rewrite::FormatCall;
 
-constexpr std::size_t kHalfTheLongestText = dos::kMaxTextLength / 2;
-
 std::optional<FieldLayout> LayoutFor(const FormatCall& call, int width) {
   try {
     return rewrite::LayoutOf(static_cast<int>(call.text.size()), width, call.mode, call.limit);
@@ -60,23 +58,14 @@ void TidyLines::Report(int line, std::string words) {
 
 void TidyLines::LineTooLong(int number) { Report(number, run::LineTooLong()); }
 
-void TidyLines::Line(std::string_view line, int number) {
-  FormatCall call;
-  if (rewrite::FormatCallFor(line, menus_, call)) {
-    if (call.mode == rewrite::LineMode::kBlock) {
-      Selection(line, call);
-    } else {
-      if (call.kind == "%") StartMenu();
-      const auto layout = LayoutFor(call, call.width);
-      if (!layout) {
-        Report(number, run::TextTooLongForField(call.kind.front(),
-                                                static_cast<int>(call.text.size()), call.width));
-      } else if (tidy_ && !InForm(line, call, *layout)) {
-        tidy_ = false;
-      }
-    }
-  } else if (!line.empty() && line.front() == '#') {
-    past_measure_ = true;
+void TidyLines::TitleOrExplanation(std::string_view line, const FormatCall& call, int number) {
+  if (call.kind == "%") StartMenu();
+  const auto layout = LayoutFor(call, call.width);
+  if (!layout) {
+    Report(number, run::TextTooLongForField(call.kind.front(), static_cast<int>(call.text.size()),
+                                            call.width));
+  } else if (tidy_ && !InForm(line, call, *layout)) {
+    tidy_ = false;
   }
 }
 
@@ -91,15 +80,8 @@ void TidyLines::StartMenu() {
   menu_ = {titles(), past_measure_ ? BlockWidths::Zero() : BlockWidths::Any()};
 }
 
-void TidyLines::Selection(std::string_view line, const FormatCall& call) {
+void TidyLines::KeepWidthsOf(std::string_view line, const FormatCall& call) {
   const int length = static_cast<int>(call.text.size());
-  menu_.longest = std::max(menu_.longest, length);
-  // A menu can be overfull only when pass 1 measures one of its selections at more than half
-  // the longest text, and such a line is longer than that half: shorter ones need no measure.
-  if (!past_measure_ && line.size() > kHalfTheLongestText) {
-    menu_.measured = std::max(menu_.measured, rewrite::MeasuredWidth(line));
-  }
-  if (!tidy_) return;
   // The block of a selection line of this length, with its outer blanks or without.
   const int size = static_cast<int>(line.size()) - static_cast<int>(call.kind.size());
   std::array<BlockWidths::Range, BlockWidths::kMostAllowed> allowed{};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -7,6 +8,7 @@
 
 #include "cli/block_widths.hpp"
 #include "cli/tidy_check.hpp"
+#include "dos/text_ops.hpp"
 #include "files/line_kinds.hpp"
 #include "rewrite/menu_lines.hpp"
 #include "rewrite/menu_table.hpp"
@@ -48,8 +50,18 @@ class TidyLines {
   TidyLines(bool past_measure, std::function<void(const Problem&)> problem);
 
   // The `number`-th line of the file, read whole. Once the stretch is not tidy, its tidiness
-  // is left alone.
-  void Line(std::string_view line, int number);
+  // is left alone. Inline, with the look at a selection's length: for most lines that is all
+  // the judge does.
+  void Line(std::string_view line, int number) {
+    rewrite::FormatCall call;
+    if (!rewrite::FormatCallFor(line, menus_, call)) {
+      if (!line.empty() && line.front() == '#') past_measure_ = true;
+    } else if (call.mode == rewrite::LineMode::kBlock) {
+      Selection(line, call);
+    } else {
+      TitleOrExplanation(line, call, number);
+    }
+  }
   // The `number`-th line, too long to read.
   void LineTooLong(int number);
   // A line does not stand in the file as it was read, or something stands behind the text.
@@ -70,8 +82,20 @@ class TidyLines {
 
  private:
   void Report(int line, std::string words);
+  void TitleOrExplanation(std::string_view line, const rewrite::FormatCall& call, int number);
   void StartMenu();
-  void Selection(std::string_view line, const rewrite::FormatCall& call);
+  void Selection(std::string_view line, const rewrite::FormatCall& call) {
+    const int length = static_cast<int>(call.text.size());
+    menu_.longest = std::max(menu_.longest, length);
+    // A menu can be overfull only when pass 1 measures one of its selections at more than half
+    // the longest text, and such a line is longer than that half: shorter ones need no measure.
+    if (!past_measure_ && line.size() > dos::kMaxTextLength / 2) {
+      menu_.measured = std::max(menu_.measured, rewrite::MeasuredWidth(line));
+    }
+    if (tidy_) KeepWidthsOf(line, call);
+  }
+  // The block widths the selection `line` allows, kept of the menu's.
+  void KeepWidthsOf(std::string_view line, const rewrite::FormatCall& call);
 
   std::function<void(const Problem&)> problem_;
   // Only the menu counter of pass 2 is used: the widths are the ones being looked for.
