@@ -12,6 +12,7 @@
 
 #include "rewrite/pieces/piece_plan.hpp"
 #include "support/blanks.hpp"
+#include "support/file_size_limit.hpp"
 #include "support/generated_menu.hpp"
 #include "support/processor_affinity.hpp"
 #include "support/run_binary.hpp"
@@ -93,6 +94,8 @@ TEST(Check, ExitsByTheWorstOfItsFilesAndNamesEach) {
 TEST(Check, ALargeFileIsJudgedAlikeOnEveryNumberOfProcessors) {
   if (AllowedProcessors() < 4) GTEST_SKIP() << "fewer than four processors: no helpers";
   const TempDir dir;
+  // No file of the test or of its runs grows beyond a few of its inputs.
+  const FileSizeLimit limit(64 << 20);
   dir.Write("TIDY.MDF", GeneratedMenu(3, 270000, false));
   ASSERT_EQ(RunZormel({"tidy"}).exit_code, 0);
   const std::string tidy = dir.Read("TIDY.MDF");
@@ -116,8 +119,7 @@ TEST(Check, ALargeFileIsJudgedAlikeOnEveryNumberOfProcessors) {
       EXPECT_EQ(alone.out, all.out) << c.name;
       EXPECT_EQ(alone.err, all.err) << c.name;
     }
-    const std::string limited = "prlimit --fsize=" + std::to_string(64 << 20) +
-                                " --as=" + std::to_string(12 << 20) +
+    const std::string limited = "prlimit --as=" + std::to_string(12 << 20) +
                                 " --stack=" + std::to_string(8 << 20) +
                                 " -- " ZORMEL_BINARY " --check " + c.name + " > OUT 2> ERR";
     const int status_limited = std::system(limited.c_str());
