@@ -26,6 +26,8 @@ class BlockWidths {
 
   // Keeps the widths that lie in one of `allowed` (at most kMostAllowed of them).
   void Keep(std::span<const Range> allowed);
+  // Keeps the widths that `other` holds as well.
+  void Keep(const BlockWidths& other) { Keep({other.ranges_.data(), other.count_}); }
   bool empty() const { return count_ == 0; }
 
  private:

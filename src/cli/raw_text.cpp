@@ -14,8 +14,8 @@ namespace zormel::cli {
 
 using files::kReadBufferSize;
 
-RawText::RawText(int fd)
-    : fd_(fd), buffer_(std::make_unique_for_overwrite<char[]>(kReadBufferSize)) {}
+RawText::RawText(int fd, off_t start)
+    : fd_(fd), buffer_(std::make_unique_for_overwrite<char[]>(kReadBufferSize)), offset_(start) {}
 
 bool RawText::Fill() {
   if (position_ < filled_) return true;

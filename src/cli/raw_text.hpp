@@ -8,12 +8,12 @@
 
 namespace zormel::cli {
 
-// The bytes of a regular file from its start, exactly as they stand, to hold against the text a
+// The bytes of a regular file from an offset on, exactly as they stand, to hold against the text a
 // rewrite would write. Read a block at a time at their offsets, so that a reader of the same
 // descriptor keeps its own place; what is skipped past a block is not read at all.
 class RawText {
  public:
-  explicit RawText(int fd);
+  RawText(int fd, off_t start);
 
   // Passes over the next `count` bytes unread.
   void Skip(std::size_t count);

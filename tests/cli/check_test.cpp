@@ -1,13 +1,20 @@
 // --check run as a shell runs it, on real files: which files are tidy, which are not, which
 // could not be checked and why, and that nothing is written anywhere.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "rewrite/pieces/piece_plan.hpp"
 #include "support/blanks.hpp"
+#include "support/file_size_limit.hpp"
+#include "support/generated_menu.hpp"
+#include "support/processor_affinity.hpp"
 #include "support/run_binary.hpp"
 #include "support/scoped_environment.hpp"
 #include "support/temp_dir.hpp"
@@ -79,6 +86,48 @@ TEST(Check, ExitsByTheWorstOfItsFilesAndNamesEach) {
     }
   }
   EXPECT_EQ(dir.Read("BAD.MDF"), bad_before);
+}
+
+// A large file is judged in pieces on helpers where the processors allow them, on one processor
+// line by line, and where a helper's usual stack finds no room its pieces are cut without one:
+// the same verdict and the same words every way.
+TEST(Check, ALargeFileIsJudgedAlikeOnEveryNumberOfProcessors) {
+  if (AllowedProcessors() < 4) GTEST_SKIP() << "fewer than four processors: no helpers";
+  const TempDir dir;
+  // No file of the test or of its runs grows beyond a few of its inputs.
+  const FileSizeLimit limit(64 << 20);
+  dir.Write("TIDY.MDF", GeneratedMenu(3, 270000, false));
+  ASSERT_EQ(RunZormel({"tidy"}).exit_code, 0);
+  const std::string tidy = dir.Read("TIDY.MDF");
+  dir.Write("NUL.MDF", tidy.substr(0, tidy.size() - 1000) + std::string(1, '\0') +
+                           tidy.substr(tidy.size() - 1000));
+  dir.Write("ODD.MDF", GeneratedMenu(4, 270000, true));
+  struct Case {
+    const char* name;
+    int exit_code;
+  };
+  for (const Case& c : {Case{"TIDY.MDF", 0}, Case{"NUL.MDF", 1}, Case{"ODD.MDF", 2}}) {
+    struct stat status {};
+    ASSERT_EQ(::stat(c.name, &status), 0);
+    ASSERT_GE(rewrite::pieces::PlanFor(status).threads, 3U) << c.name;
+    const ProcessResult all = RunZormel({"--check", c.name});
+    EXPECT_EQ(all.exit_code, c.exit_code) << c.name << ": " << all.err;
+    {
+      const ProcessorAffinity one(1);
+      const ProcessResult alone = RunZormel({"--check", c.name});
+      EXPECT_EQ(alone.exit_code, all.exit_code) << c.name;
+      EXPECT_EQ(alone.out, all.out) << c.name;
+      EXPECT_EQ(alone.err, all.err) << c.name;
+    }
+    const std::string limited = "prlimit --as=" + std::to_string(12 << 20) +
+                                " --stack=" + std::to_string(8 << 20) +
+                                " -- " ZORMEL_BINARY " --check " + c.name + " > OUT 2> ERR";
+    const int status_limited = std::system(limited.c_str());
+    ASSERT_TRUE(WIFEXITED(status_limited)) << c.name;
+    EXPECT_EQ(WEXITSTATUS(status_limited), all.exit_code) << c.name;
+    EXPECT_EQ(dir.Read("OUT"), all.out) << c.name;
+    EXPECT_EQ(dir.Read("ERR"), all.err) << c.name;
+  }
 }
 
 }  // namespace

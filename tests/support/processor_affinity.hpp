@@ -3,6 +3,7 @@
 #include <sched.h>
 
 #include <cstddef>
+#include <vector>
 
 namespace zormel::testing {
 
@@ -39,5 +40,12 @@ class ProcessorAffinity {
  private:
   cpu_set_t saved_;
 };
+
+// Processor counts that take the reads of a large file each way: the pieces read and cut ahead on
+// helpers where the processors leave room for them, cut ahead only on six, and on four cut in
+// the thread that takes them.
+inline std::vector<std::size_t> ProcessorsForEveryReadAhead() {
+  return {AllowedProcessors(), 6, 4};
+}
 
 }  // namespace zormel::testing

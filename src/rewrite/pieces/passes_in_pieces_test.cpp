@@ -3,7 +3,6 @@
 // every width of line marks, a disk that fills up and a read that fails.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -24,8 +23,10 @@
 #include "rewrite/pieces/write_in_pieces.hpp"
 #include "support/file_size_limit.hpp"
 #include "support/generated_menu.hpp"
+#include "support/marked_with.hpp"
 #include "support/processor_affinity.hpp"
 #include "support/temp_dir.hpp"
+#include "support/text_that_fails_to_read.hpp"
 
 namespace zormel::rewrite::pieces {
 namespace {
@@ -36,6 +37,7 @@ using files::TextReader;
 using files::TextWriter;
 using files::UniqueFd;
 using testing::GeneratedMenu;
+using testing::MarkedWith;
 
 // Everything a pass leaves that the rest of the program can see.
 struct Outcome {
@@ -139,15 +141,6 @@ Outcome Write(const MenuOpener& open, const Way& way, const MenuTable& measured)
   outcome.work_file.assign(std::istreambuf_iterator<char>(work), {});
   return outcome;
 }
-
-// Lines marked with one width while it is in scope, then with the widest again.
-class MarkedWith {
- public:
-  explicit MarkedWith(files::MarkWidth width) { files::ChooseMarkWidth(width); }
-  ~MarkedWith() { files::ChooseMarkWidth(files::MarkWidthsOfThisProcessor().back()); }
-  MarkedWith(const MarkedWith&) = delete;
-  MarkedWith& operator=(const MarkedWith&) = delete;
-};
 
 // One line at a time with the portable marks, against line by line and in pieces with every
 // plan, with every width this processor runs. The passes one line at a time, for a caller's
@@ -269,40 +262,9 @@ TEST(PassesInPieces, AFullDiskFailsInTheSameLineAsLineByLine) {
   EXPECT_EQ(failures_seen.size(), 2U);
 }
 
-// A menu file whose reads fail right behind its text, as a failing disk's do: its text is read
-// through this process's memory from a mapping of a file that goes a page beyond the file's
-// end, where the kernel's read fails (EIO).
-class TextThatFailsToRead {
- public:
-  explicit TextThatFailsToRead(const std::string& text) {
-    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    // The text ends the file and its last page.
-    const std::size_t skipped = (page - text.size() % page) % page;
-    dir_.Write("MENU", std::string(skipped, '?') + text);
-    const UniqueFd file(::open("MENU", O_RDONLY | O_CLOEXEC));
-    mapped_ = skipped + text.size() + page;
-    mapping_ = ::mmap(nullptr, mapped_, PROT_READ, MAP_SHARED, file.get(), 0);
-    EXPECT_NE(mapping_, MAP_FAILED);
-    start_ = static_cast<off_t>(reinterpret_cast<std::uintptr_t>(mapping_) + skipped);
-  }
-  ~TextThatFailsToRead() { ::munmap(mapping_, mapped_); }
-  TextThatFailsToRead(const TextThatFailsToRead&) = delete;
-  TextThatFailsToRead& operator=(const TextThatFailsToRead&) = delete;
-
-  MenuOpener opener() const {
-    return [start = start_] {
-      UniqueFd memory(::open("/proc/self/mem", O_RDONLY | O_CLOEXEC));
-      EXPECT_EQ(::lseek(memory.get(), start, SEEK_SET), start);
-      return TextReader(std::move(memory));
-    };
-  }
-
- private:
-  const testing::TempDir dir_;
-  void* mapping_ = MAP_FAILED;
-  std::size_t mapped_ = 0;
-  off_t start_ = 0;
-};
+MenuOpener OpenerOf(const testing::TextThatFailsToRead& file) {
+  return [&file] { return TextReader(file.Open()); };
+}
 
 // The read fails at the first byte of a piece or inside one, behind a short read: the piece
 // read ahead that holds it fails in its line, as the reader fails line by line.
@@ -324,16 +286,13 @@ TEST(PassesInPieces, AFailedReadFailsInTheSameLineAsLineByLine) {
        true},
       {"behind the # line", menu.substr(0, 30000) + "\r\n#\r\n" + menu.substr(0, 40000), false},
   };
-  // The pieces read and cut ahead on helpers where the processors leave room for them, cut
-  // ahead only on six, and on four cut in the thread that takes them.
-  for (const std::size_t processors :
-       {testing::AllowedProcessors(), std::size_t{6}, std::size_t{4}}) {
+  for (const std::size_t processors : testing::ProcessorsForEveryReadAhead()) {
     const testing::ProcessorAffinity affinity(processors);
     for (const Case& c : cases) {
       const std::string what = std::string(c.what) + " on " + std::to_string(processors);
-      const TextThatFailsToRead file(c.text);
+      const testing::TextThatFailsToRead file(c.text);
       const auto [pass1, pass2] =
-          ExpectSameOutcomes(file.opener(), Plans({1000, 4096, 65536}), what);
+          ExpectSameOutcomes(OpenerOf(file), Plans({1000, 4096, 65536}), what);
       EXPECT_EQ(pass1.failure == ErrorNumber::kDeviceIoError, c.pass1_fails) << what;
       EXPECT_EQ(pass2.failure, ErrorNumber::kDeviceIoError) << what;
     }

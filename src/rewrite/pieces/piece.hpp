@@ -25,6 +25,8 @@ inline constexpr std::size_t kCarriedLineRoom = 4096;
 struct Piece {
   std::vector<char> bytes;
   std::size_t size = 0;
+  // Where its first byte stands in the file, counted from where the cutter began to read.
+  std::size_t offset = 0;
   PieceEnd end = PieceEnd::kSeam;
   // The byte before the piece was a CR: a LF at its start completes that line end.
   bool after_carriage_return = false;

@@ -44,6 +44,7 @@ void PieceCutter::Compact(Piece& piece, std::size_t& filled) {
 bool PieceCutter::Next(Piece& piece) {
   if (done_) return false;
   piece.after_carriage_return = after_carriage_return_;
+  piece.offset = carry_offset_;
   piece.read_failure = nullptr;
   std::size_t filled = carry_.size();
   piece.bytes.resize(filled + piece_size_);
@@ -64,6 +65,7 @@ bool PieceCutter::Next(Piece& piece) {
       return finish(PieceEnd::kReadFailure);
     }
     if (count == 0) return finish(PieceEnd::kEndOfText);
+    bytes_read_ += count;
     const std::string_view bytes(piece.bytes.data(), filled + count);
     // Whether a CR read last ends its line or fails with the next read, as the reader's line
     // would, is for the next read to tell: no piece ends behind it before then.
@@ -72,6 +74,8 @@ bool PieceCutter::Next(Piece& piece) {
         SeamOf(bytes.substr(0, bytes.size() - held_back), Unsearched(piece, filled));
     if (seam != kNoSeam) {
       carry_.assign(bytes.begin() + static_cast<std::ptrdiff_t>(seam), bytes.end());
+      // The bytes behind a seam all come from the last read, which no compacting has touched.
+      carry_offset_ = bytes_read_ - carry_.size();
       characters_ = static_cast<std::size_t>(
           std::count_if(carry_.begin(), carry_.end(), [](char c) { return c != '\0'; }));
       end_of_text_ = std::find(carry_.begin(), carry_.end(), kEndOfText) != carry_.end();

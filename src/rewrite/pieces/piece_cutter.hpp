@@ -32,6 +32,9 @@ class PieceCutter {
   const std::size_t piece_size_;
   PieceReads reads_;
   std::vector<char> carry_;
+  // Where the carried bytes start in the file, and the bytes read so far.
+  std::size_t carry_offset_ = 0;
+  std::size_t bytes_read_ = 0;
   bool after_carriage_return_ = false;
   bool done_ = false;
   // Of the bytes that await a line end.

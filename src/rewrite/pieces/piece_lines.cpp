@@ -61,6 +61,31 @@ std::string_view PieceLines::PassPlainLines(const files::LineKinds& kinds, int& 
   return {data_ + begin, position_ - begin};
 }
 
+bool PieceLines::PassOverlongLine() {
+  for (std::size_t from = position_;;) {
+    const std::size_t end = NextMark(from);
+    if (end == size_) {
+      if (piece_.end == PieceEnd::kReadFailure) std::rethrow_exception(piece_.read_failure);
+      return false;
+    }
+    switch (data_[end]) {
+      case kEndOfText:
+        ended_ = true;
+        position_ = end + 1;
+        return true;
+      case kLineFeed:
+        position_ = end + 1;
+        return true;
+      case kCarriageReturn:
+        PassCarriageReturn(end);
+        return true;
+      default:  // a NUL
+        from = end + 1;
+        break;
+    }
+  }
+}
+
 std::uint64_t PieceLines::MarksOfBlock(std::size_t block) const {
   if (size_ - block >= kMarkBlockSize) return files::LineMarks(data_ + block);
   // The piece's last block: its bytes alone, no mark behind its end.

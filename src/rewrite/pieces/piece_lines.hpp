@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "dos/failure.hpp"
 #include "files/line_kinds.hpp"
 #include "files/line_marks.hpp"
 #include "rewrite/pieces/piece.hpp"
@@ -28,6 +29,13 @@ class PieceLines {
   // The next line, without its line end; valid until the next call. Error 5 for an overlong
   // line; the failed read for a line whose end lies beyond it.
   std::string_view Next();
+
+  // After Next raised error 5 for a line too long: passes over the rest of that line, so that
+  // reading goes on with the next, as the text reader's PassOverlongLine does. False, at the
+  // line's start still, when the piece ends before the line does at the end of its text, which
+  // the cutter may have put behind a line too long (see PieceCutter): the rest of the line is in
+  // the file. The failed read for a line whose end lies beyond it.
+  bool PassOverlongLine();
 
   // Passes over the lines from here on that are plain: each ends in CR LF within the piece, holds
   // no NUL or Ctrl-Z and no more characters than a line may have, and does not begin with one of
@@ -71,5 +79,10 @@ class PieceLines {
   std::size_t marks_block_ = SIZE_MAX;
   std::uint64_t marks_ = 0;
 };
+
+// Whether `failure` is the error 5 that Next, or the text reader, raises for a line too long.
+inline bool IsLineTooLong(const dos::Failure& failure) {
+  return !failure.refusal() && failure.error_number() == dos::ErrorNumber::kIllegalFunctionCall;
+}
 
 }  // namespace zormel::rewrite::pieces

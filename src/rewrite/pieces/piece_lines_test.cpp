@@ -107,5 +107,54 @@ TEST(PieceLines, PassingPlainLinesReadsAsOneByOne) {
   }
 }
 
+// A line too long is passed over to where the text reader would end it; a piece that ends before
+// it does at the end of its text says so, one that ends in a failed read fails.
+TEST(PieceLines, PassingOverALineTooLongGoesOnWhereTheReaderWould) {
+  const std::string too_long(dos::kMaxTextLength + 1, 'l');
+  const std::string with_nuls = "*" + std::string(40000, '\0') + too_long;
+  struct Case {
+    std::string text;
+    PieceEnd end;
+    std::vector<std::string> lines;  // "TOO LONG" for each passed over, "CUT" where the piece ends
+    std::optional<ErrorNumber> failure = std::nullopt;
+  };
+  const Case cases[] = {
+      {too_long + "\r\nnext\r\n", PieceEnd::kSeam, {"TOO LONG", "next"}},
+      {too_long + "\rnext\n", PieceEnd::kSeam, {"TOO LONG", "next"}},
+      {too_long + "\nnext\r", PieceEnd::kSeam, {"TOO LONG", "next"}},
+      {with_nuls + "\0\0\r\nnext\r\n"s, PieceEnd::kSeam, {"TOO LONG", "next"}},
+      {too_long + "\x1A"
+                  "behind\r\n",
+       PieceEnd::kSeam,
+       {"TOO LONG"}},
+      {too_long + "\r", PieceEnd::kSeam, {"TOO LONG"}},
+      {"first\r\n" + too_long, PieceEnd::kEndOfText, {"first", "CUT"}},
+      {"first\r\n" + too_long, PieceEnd::kReadFailure, {"first"}, ErrorNumber::kDeviceIoError},
+      {too_long + "\r", PieceEnd::kReadFailure, {}, ErrorNumber::kDeviceIoError},
+  };
+  for (const Case& c : cases) {
+    const Piece piece = PieceOf(c.text, c.end);
+    PieceLines lines(piece);
+    std::vector<std::string> read;
+    std::optional<ErrorNumber> failure;
+    try {
+      while (!lines.AtEnd()) {
+        try {
+          read.emplace_back(lines.Next());
+        } catch (const Failure& too_long_line) {
+          if (!IsLineTooLong(too_long_line)) throw;
+          const bool passed = lines.PassOverlongLine();
+          read.emplace_back(passed ? "TOO LONG" : "CUT");
+          if (!passed) break;
+        }
+      }
+    } catch (const Failure& read_failure) {
+      failure = read_failure.error_number();
+    }
+    EXPECT_EQ(read, c.lines) << c.text.size() << " bytes, end " << static_cast<int>(c.end);
+    EXPECT_EQ(failure, c.failure) << c.text.size() << " bytes, end " << static_cast<int>(c.end);
+  }
+}
+
 }  // namespace
 }  // namespace zormel::rewrite::pieces

@@ -53,15 +53,39 @@ bool AddLines(const Piece& piece, Lines& read) {
   return !lines.ended();
 }
 
-Lines InPieces(const std::string& bytes, std::size_t piece_size) {
+// The lines of the pieces, and whether each piece's offset says where it stands in the file: its
+// bytes are the file's from there to where the next piece stands, but for the NULs dropped of a
+// line carried long.
+Lines InPieces(const std::string& bytes, std::size_t piece_size, bool& offsets_hold) {
   const testing::TempDir dir;
   dir.Write("TEXT", bytes);
   TextReader reader(UniqueFd(::open("TEXT", O_RDONLY)));
   PieceSource source(reader, piece_size);
+  const auto without_nuls = [](std::string_view text) {
+    std::string kept(text);
+    std::erase(kept, '\0');
+    return kept;
+  };
   Lines read;
   Piece piece;
-  while (source.Next(piece) && AddLines(piece, read)) {
+  std::size_t offset = 0;
+  std::string before;
+  offsets_hold = true;
+  bool more = true;
+  while (more && source.Next(piece)) {
+    if (piece.offset < offset || piece.offset > bytes.size()) {
+      offsets_hold = false;
+      break;
+    }
+    offsets_hold = offsets_hold && without_nuls(std::string_view(bytes).substr(
+                                       offset, piece.offset - offset)) == before;
+    offset = piece.offset;
+    before = without_nuls(piece.text());
+    more = AddLines(piece, read);
   }
+  // The last piece holds the start of the rest.
+  offsets_hold =
+      offsets_hold && without_nuls(std::string_view(bytes).substr(offset)).starts_with(before);
   return read;
 }
 
@@ -106,7 +130,7 @@ TEST(Seams, ASeamEndsAPieceRightBehindALineEnd) {
 }
 
 // Pieces read a few bytes at a time, so that lines and CR LF pairs go across them; long lines
-// are carried whole, NULs and all.
+// are carried whole, NULs and all; each piece knows where it stands in the file.
 TEST(PieceSource, PiecesOfAnySizeGiveTheLinesOfTheWhole) {
   const std::string long_line(dos::kMaxTextLength, 'w');
   std::string nuls_in_long_line;
@@ -120,6 +144,9 @@ TEST(PieceSource, PiecesOfAnySizeGiveTheLinesOfTheWhole) {
       "%" + long_line + "\r\n*b\r\n",
       "*" + long_line + "\n",
       "*" + nuls_in_long_line + "\r\n?after\r\n",
+      "*" + long_line.substr(1) + "\r\n?after\r\n",
+      // Compacted as it is carried, and not too long.
+      nuls_in_long_line.substr(6) + "\r\n?after\r\n" + nuls_in_long_line.substr(6) + "\r\n",
       "?" + long_line + "x\r\n?never\r\n",
       "*" + long_line + "\x1A",
   };
@@ -128,8 +155,11 @@ TEST(PieceSource, PiecesOfAnySizeGiveTheLinesOfTheWhole) {
     for (const std::size_t piece_size : {1, 2, 3, 5, 64, 4096, 70000}) {
       // Byte by byte only where it stays quick.
       if (piece_size < 64 && text.size() > 1000) continue;
-      EXPECT_EQ(InPieces(text, piece_size), whole)
+      bool offsets_hold = false;
+      EXPECT_EQ(InPieces(text, piece_size, offsets_hold), whole)
           << "piece size " << piece_size << ", text of " << text.size() << " bytes";
+      EXPECT_TRUE(offsets_hold) << "piece size " << piece_size << ", text of " << text.size()
+                                << " bytes";
     }
   }
 }
