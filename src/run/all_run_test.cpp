@@ -6,13 +6,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "rewrite/lock_patience.hpp"
 #include "support/case_name.hpp"
 #include "support/dialogue.hpp"
 #include "support/file_size_limit.hpp"
@@ -274,29 +271,17 @@ TEST(OwnWorkList, ReplacesALeftoverAndFailsAsTheWorkListLeavingNoneBehind) {
     const testing::TempDir dir;
     dir.Write("menu.mdf", testing::kSmallMenu);
     c.make(dir);
-    auto owned = std::make_unique<testing::RecordingTerminal>();
-    testing::RecordingTerminal& terminal = *owned;
-    terminal.Type(kEnter);
-    terminal.TypeText("a");
-    files::DirectoryCalls directory_calls;
-    files::Channels channels(directory_calls, rewrite::kLockPatience);
-    std::ostringstream out, err;
-    Program program({.channels = channels,
-                     .standard_output = out,
-                     .standard_error = err,
-                     .open_terminal = [&owned] {
-                       return std::unique_ptr<screen::Terminal>(std::move(owned));
-                     }});
     std::optional<testing::FileSizeLimit> limit;
     if (c.disk_full) limit.emplace(0);
-    const int exit_code = program.Run({});
+    const testing::DialogueRun run = testing::RunWithDialogue({kEnter, "a"});
     limit.reset();
     if (c.report.empty()) {
-      EXPECT_EQ(exit_code, kExitNormal);
+      EXPECT_EQ(run.exit_code, kExitNormal);
       EXPECT_EQ(dir.Read("menu.mdf"), testing::kSmallMenuRewritten);
     } else {
-      EXPECT_EQ(exit_code, kExitFailure);
-      EXPECT_EQ(RowText(terminal.last_frame(), 3, 1, static_cast<int>(c.report.size())), c.report);
+      EXPECT_EQ(run.exit_code, kExitFailure);
+      ASSERT_FALSE(run.frames.empty());
+      EXPECT_EQ(RowText(run.frames.back(), 3, 1, static_cast<int>(c.report.size())), c.report);
       EXPECT_EQ(dir.Read("menu.mdf"), testing::kSmallMenu);
     }
     EXPECT_EQ(dir.Exists("PELTOX.WRK"), c.work_list_left);

@@ -13,18 +13,13 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <memory>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
-#include "files/channels.hpp"
-#include "files/directory_calls.hpp"
 #include "files/unique_fd.hpp"
-#include "rewrite/lock_patience.hpp"
 #include "run/program.hpp"
 #include "support/dialogue.hpp"
 #include "support/temp_dir.hpp"
@@ -252,42 +247,29 @@ struct RunResult {
 };
 
 RunResult RunProgram(RunKind kind) {
-  files::DirectoryCalls directory_calls;
-  files::Channels channels(directory_calls, rewrite::kLockPatience);
-  std::ostringstream out, err;
-  auto owned = std::make_unique<testing::RecordingTerminal>();
-  testing::RecordingTerminal& terminal = *owned;
-  terminal.Type(testing::kEnter);
-  if (kind == RunKind::kSelective) {
-    terminal.TypeText("smenu");
-    terminal.Type(testing::kEnter);
-    terminal.Type(testing::kEsc);
-  } else {
-    // "e" answers the main prompt again after the no-files box.
-    terminal.TypeText("ae");
-  }
-  Program program({
-      .channels = channels,
-      .standard_output = out,
-      .standard_error = err,
-      .open_terminal = [&owned] { return std::unique_ptr<screen::Terminal>(std::move(owned)); },
-  });
+  // "e" answers the main prompt again after the no-files box.
+  const std::vector<screen::Key> keys =
+      kind == RunKind::kSelective
+          ? std::vector<screen::Key>{testing::kEnter, "s",          "m", "e", "n", "u",
+                                     testing::kEnter, testing::kEsc}
+          : std::vector<screen::Key>{testing::kEnter, "a", "e"};
   const std::vector<std::string_view> arguments = kind == RunKind::kCommandLine
                                                       ? std::vector<std::string_view>{"MENU"}
                                                       : std::vector<std::string_view>{};
   // Every run must end: one that hangs is killed, and the test with it.
   ::alarm(60);
-  RunResult result;
-  result.exit_code = program.Run(arguments);
+  const testing::DialogueRun run = testing::RunWithDialogue(keys, arguments);
   ::alarm(0);
-  result.out = out.str();
-  result.err = err.str();
+  RunResult result;
+  result.exit_code = run.exit_code;
+  result.out = run.out;
+  result.err = run.err;
   if (kind == RunKind::kCommandLine) return result;
-  for (const screen::CellScreen& frame : terminal.frames()) {
+  for (const screen::CellScreen& frame : run.frames) {
     result.showed_not_found |= RowText(frame, 20, 32, 61) == " <Error>  Cannot find MENU.MDF";
     result.showed_no_files |= RowText(frame, 20, 42, 65) == "< No .mdf Files Found! >";
   }
-  result.report_row = RowText(terminal.last_frame(), 3, 1, 32);
+  if (!run.frames.empty()) result.report_row = RowText(run.frames.back(), 3, 1, 32);
   return result;
 }
 

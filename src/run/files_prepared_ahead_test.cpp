@@ -9,15 +9,10 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "files/channels.hpp"
-#include "files/directory_calls.hpp"
-#include "rewrite/lock_patience.hpp"
 #include "run/program.hpp"
 #include "support/dialogue.hpp"
 #include "support/file_size_limit.hpp"
@@ -77,26 +72,15 @@ struct RunSettings {
 };
 
 Outcome RunAll(const testing::TempDir& dir, const RunSettings& settings) {
-  files::DirectoryCalls directory_calls;
-  files::Channels channels(directory_calls, rewrite::kLockPatience);
-  std::ostringstream out, err;
-  auto owned = std::make_unique<testing::RecordingTerminal>();
-  testing::RecordingTerminal& terminal = *owned;
-  terminal.Type(testing::kEnter);
-  terminal.TypeText("a");
-  Program program(
-      {.channels = channels,
-       .standard_output = out,
-       .standard_error = err,
-       .open_terminal = [&owned] { return std::unique_ptr<screen::Terminal>(std::move(owned)); },
-       .comspec = (dir.path() / kInterpreter).string()},
-      {.all_without_dialogue = settings.without_dialogue,
-       .files_prepared_ahead = settings.files_prepared_ahead});
   std::optional<testing::FileSizeLimit> limit;
   if (settings.size_limit) limit.emplace(*settings.size_limit);
-  const int exit_code = program.Run({});
+  const testing::DialogueRun run =
+      testing::RunWithDialogue({testing::kEnter, "a"}, {},
+                               {.all_without_dialogue = settings.without_dialogue,
+                                .files_prepared_ahead = settings.files_prepared_ahead},
+                               (dir.path() / kInterpreter).string());
   limit.reset();
-  return {exit_code, Files(dir), terminal.frames(), err.str()};
+  return {run.exit_code, Files(dir), run.frames, run.err};
 }
 
 // Runs over the directory `make` builds, once rewriting one file at a time and once preparing

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -65,21 +64,9 @@ Outcome RunCommandLine() {
 }
 
 Outcome RunAll() {
-  files::DirectoryCalls directory_calls;
-  files::Channels channels(directory_calls, rewrite::kLockPatience);
-  std::ostringstream out, err;
-  auto terminal = std::make_unique<testing::RecordingTerminal>();
-  terminal->Type(testing::kEnter);
   // "e" answers the main prompt again when no menu file was listed.
-  terminal->TypeText("ae");
-  Program program({
-      .channels = channels,
-      .standard_output = out,
-      .standard_error = err,
-      .open_terminal =
-          [&terminal] { return std::unique_ptr<screen::Terminal>(std::move(terminal)); },
-  });
-  return {program.Run({}), err.str()};
+  const testing::DialogueRun run = testing::RunWithDialogue({testing::kEnter, "a", "e"});
+  return {run.exit_code, run.err};
 }
 
 struct TwinCase {

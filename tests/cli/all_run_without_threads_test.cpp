@@ -8,16 +8,13 @@
 #include <map>
 #include <string>
 
+#include "support/process_limits.hpp"
 #include "support/temp_dir.hpp"
 
 namespace zormel::testing {
 namespace {
 
 #ifndef __SANITIZE_ADDRESS__
-
-constexpr std::size_t kMiB = std::size_t{1} << 20;
-// Enough for the program, too little for a thread's stack of 8 MiB beside it.
-constexpr std::size_t kNoRoomForAThread = 12 * kMiB;
 
 const std::string kMenu = "%Main\n*One\n*Three\n";
 
@@ -27,17 +24,14 @@ struct AllRun {
 };
 
 // `zormel --all` in a fresh directory of menu files, among them a failing one and a hard link,
-// with the address space given (none when 0).
-AllRun RunAllIn(std::size_t address_space) {
+// behind the limits given.
+AllRun RunAllIn(const std::string& limits) {
   const TempDir dir;
   for (int i = 1; i <= 12; ++i) dir.Write("M" + std::to_string(i) + ".MDF", kMenu);
   dir.Write("M5.MDF", "%" + std::string(80, 'T') + "\r\n");
   std::filesystem::remove(dir.path() / "M9.MDF");
   std::filesystem::create_hard_link(dir.path() / "M3.MDF", dir.path() / "M9.MDF");
-  std::string command =
-      "prlimit --fsize=" + std::to_string(16 * kMiB) + " --stack=" + std::to_string(8 * kMiB);
-  if (address_space != 0) command += " --as=" + std::to_string(address_space);
-  const int status = std::system((command + " -- " ZORMEL_BINARY " --all > out.txt 2>&1").c_str());
+  const int status = std::system((limits + ZORMEL_BINARY " --all > out.txt 2>&1").c_str());
   AllRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, {}};
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
     const std::string name = entry.path().filename().string();
@@ -47,8 +41,8 @@ AllRun RunAllIn(std::size_t address_space) {
 }
 
 TEST(AllRunWithoutThreads, TurnsOutAsWithThem) {
-  const AllRun with_threads = RunAllIn(0);
-  const AllRun without = RunAllIn(kNoRoomForAThread);
+  const AllRun with_threads = RunAllIn(Limited(0, 16 * kMiB));
+  const AllRun without = RunAllIn(WithoutRoomForAThread(16 * kMiB));
   // The failing file is reported and passed over.
   EXPECT_EQ(with_threads.exit_code, 1) << with_threads.files.at("out.txt");
   EXPECT_EQ(without.exit_code, with_threads.exit_code) << without.files.at("out.txt");

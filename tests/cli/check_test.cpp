@@ -14,6 +14,7 @@
 #include "support/blanks.hpp"
 #include "support/file_size_limit.hpp"
 #include "support/generated_menu.hpp"
+#include "support/process_limits.hpp"
 #include "support/processor_affinity.hpp"
 #include "support/run_binary.hpp"
 #include "support/scoped_environment.hpp"
@@ -119,14 +120,15 @@ TEST(Check, ALargeFileIsJudgedAlikeOnEveryNumberOfProcessors) {
       EXPECT_EQ(alone.out, all.out) << c.name;
       EXPECT_EQ(alone.err, all.err) << c.name;
     }
-    const std::string limited = "prlimit --as=" + std::to_string(12 << 20) +
-                                " --stack=" + std::to_string(8 << 20) +
-                                " -- " ZORMEL_BINARY " --check " + c.name + " > OUT 2> ERR";
+#ifndef __SANITIZE_ADDRESS__
+    const std::string limited =
+        WithoutRoomForAThread(64 * kMiB) + ZORMEL_BINARY " --check " + c.name + " > OUT 2> ERR";
     const int status_limited = std::system(limited.c_str());
     ASSERT_TRUE(WIFEXITED(status_limited)) << c.name;
     EXPECT_EQ(WEXITSTATUS(status_limited), all.exit_code) << c.name;
     EXPECT_EQ(dir.Read("OUT"), all.out) << c.name;
     EXPECT_EQ(dir.Read("ERR"), all.err) << c.name;
+#endif
   }
 }
 

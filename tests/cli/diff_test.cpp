@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/case_name.hpp"
+#include "support/process_limits.hpp"
 #include "support/pty.hpp"
 #include "support/run_binary.hpp"
 #include "support/scoped_environment.hpp"
@@ -21,8 +22,6 @@ namespace zormel::testing {
 namespace {
 
 using std::string_literals::operator""s;
-
-constexpr std::size_t kMiB = std::size_t{1} << 20;
 
 // A line that a rewrite leaves as it is.
 const std::string kTidyLine = "plain line\r\n";
@@ -38,18 +37,6 @@ std::string Repeated(const std::string& text, int times) {
 int Shell(const std::string& command) {
   const int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-// The command line that runs the built program with these limits: `address_space` bytes of
-// address space (none when 0), file writes cut at `file_size` bytes. Threads get stacks of
-// `thread_stack` bytes, the usual 8 MiB unless told, whatever the shell's limit, since their
-// stacks count in the address space.
-std::string Limited(std::size_t address_space, std::size_t file_size,
-                    std::size_t thread_stack = 8 * kMiB) {
-  std::string command =
-      "prlimit --fsize=" + std::to_string(file_size) + " --stack=" + std::to_string(thread_stack);
-  if (address_space != 0) command += " --as=" + std::to_string(address_space);
-  return command + " -- ";
 }
 
 // What a rewrite makes of `bytes`: the program run on a copy in a directory of its own.
@@ -235,10 +222,6 @@ constexpr std::size_t kEnoughAddressSpace = 32 * kMiB;
 // that cannot get its stack only means the run goes without it).
 constexpr std::size_t kTooLittleAddressSpace = 9 * kMiB;
 constexpr int kManyMenus = 2'000'000;
-// Stacks larger than all the address space there is: no thread with the usual stack starts,
-// and the run has room to spare beside that.
-constexpr std::size_t kNoRoomForAThread = 24 * kMiB;
-constexpr std::size_t kTooLargeAThreadStack = 32 * kMiB;
 
 // One large generated file, every kind of line end in it, in bounded memory.
 TEST(DiffLargeFile, RoundTripsInBoundedMemory) {
@@ -267,7 +250,7 @@ TEST(Diff, AHelperThreadThatCannotStartIsDoneWithout) {
   // Large enough for the rewrite to read ahead and write back.
   dir.Write("LARGE.MDF", Repeated(kUntidy, 1'000'000));
   ASSERT_EQ(Shell(Limited(0, 128 * kMiB) + ZORMEL_BINARY " --diff large > free.patch"), 1);
-  ASSERT_EQ(Shell(Limited(kNoRoomForAThread, 128 * kMiB, kTooLargeAThreadStack) + ZORMEL_BINARY
+  ASSERT_EQ(Shell(WithoutRoomForAThread(128 * kMiB) + ZORMEL_BINARY
                   " --diff large > limited.patch 2> err.txt"),
             1)
       << dir.Read("err.txt");

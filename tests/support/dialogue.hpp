@@ -8,6 +8,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -112,5 +113,39 @@ class DialogueTest : public ::testing::Test {
  private:
   std::optional<run::Program> program_;
 };
+
+// What one run of the whole program left: its exit code, what it wrote and every frame its
+// dialogue showed.
+struct DialogueRun {
+  int exit_code = -1;
+  std::string out;
+  std::string err;
+  std::vector<screen::CellScreen> frames;
+};
+
+// The whole program run on the real file system with `arguments` and `options`, its dialogue on
+// a recording terminal that finds `keys` typed ahead, `comspec` its command interpreter.
+inline DialogueRun RunWithDialogue(const std::vector<screen::Key>& keys,
+                                   const std::vector<std::string_view>& arguments = {},
+                                   run::RunOptions options = {},
+                                   std::optional<std::string> comspec = std::nullopt) {
+  files::DirectoryCalls directory_calls;
+  files::Channels channels(directory_calls, rewrite::kLockPatience);
+  std::ostringstream out, err;
+  auto owned = std::make_unique<RecordingTerminal>();
+  RecordingTerminal& terminal = *owned;
+  for (const screen::Key& key : keys) terminal.Type(key);
+  run::Program program(
+      {
+          .channels = channels,
+          .standard_output = out,
+          .standard_error = err,
+          .open_terminal = [&owned] { return std::unique_ptr<screen::Terminal>(std::move(owned)); },
+          .comspec = std::move(comspec),
+      },
+      std::move(options));
+  const int exit_code = program.Run(arguments);
+  return {exit_code, out.str(), err.str(), terminal.frames()};
+}
 
 }  // namespace zormel::testing
