@@ -24,8 +24,9 @@ usage: $(basename "$0") [-s MIB] [-a MIB] [-c MIB] [-r RUNS] [-n FILES] [-m SMAL
   -k       keep the scratch directories and print where they are
 
 Scratch files go to a directory made by mktemp -d on disk (honours \$TMPDIR; about 6 x the -s
-size) and one in memory under \$ZORMEL_BENCH_MEMORY or /dev/shm (about 6 x the -s size); both
-are removed at the end unless -k is given. Needs the packages of bench/packages.txt.
+size, and some 200 MB of small menu files kept until the end) and one in memory under
+\$ZORMEL_BENCH_MEMORY or /dev/shm (about 6 x the -s size); both are removed at the end unless
+-k is given. Needs the packages of bench/packages.txt.
 USAGE
 }
 
@@ -311,9 +312,19 @@ look() { # name allowed-exits(regex) rewrite-secs stdin stdout command...
 }
 
 # A directory of N copies of the small menu file, MENU00001.MDF on, flushed to disk.
-many_files() { # dir count
-    rm -rf "$1"
-    python3 - "$scratch/small.mdf" "$1" "$2" <<'PY'
+# Each directory of many files is new and stays until the end: on a file system that avoids
+# inodes freed moments ago (ext4 without a journal looks at each of them and passes it over),
+# files made where thousands were just removed cost several times what they cost elsewhere,
+# which would measure the benchmark's own clean-up. The parent is marked for new directories to
+# go where there is room (chattr +T, where the file system has it).
+fresh_dirs=$scratch/fresh
+mkdir "$fresh_dirs"
+chattr +T "$fresh_dirs" 2>/dev/null || true
+fresh_count=0
+# Makes a new directory of COUNT copies of the small menu file; sets many_dir to it.
+many_files() { # count
+    many_dir=$fresh_dirs/$((++fresh_count))
+    python3 - "$scratch/small.mdf" "$many_dir" "$1" <<'PY'
 import os, sys
 source, directory, count = sys.argv[1], sys.argv[2], int(sys.argv[3])
 data = open(source, "rb").read()
@@ -345,8 +356,9 @@ PY
 # tests/support/all_run.py under GNU time; sets all_secs, from the key A to the program's
 # end, and all_kib, its peak RSS, and checks the result.
 all_run() { # count
-    local dir=$scratch/many rc
-    many_files "$dir" "$1"
+    local dir rc
+    many_files "$1"
+    dir=$many_dir
     set +e
     all_secs=$(python3 "$all_run" --seconds "$dir" /usr/bin/time -f %M -o "$scratch/all_run.mem" "$zormel")
     rc=$?
@@ -354,7 +366,6 @@ all_run() { # count
     [[ $rc == 0 ]] || { echo "the All run over $1 files ended with exit $rc" >&2; exit 1; }
     all_kib=$(tail -n 1 "$scratch/all_run.mem")
     verdict "All run over $1 files: every file rewritten once" "$([[ $(check_many "$dir" "$1") == MATCH ]] && echo 1 || echo 0)"
-    rm -rf "$dir"
 }
 
 echo "zormel:  $zormel"
@@ -493,13 +504,12 @@ echo "== $many small menu files ($(bytes "$scratch/small.mdf") bytes each) on di
 all_run "$many"
 many_all=$all_secs
 many_kib=$all_kib
-many_files "$scratch/loop" "$many"
+many_files "$many"
 t0=$(now)
-(cd "$scratch/loop" && for f in MENU*.MDF; do "$zormel" "$f" || exit 1; done)
+(cd "$many_dir" && for f in MENU*.MDF; do "$zormel" "$f" || exit 1; done)
 many_loop=$(calc "%.3f" "$(now) - $t0")
 verdict "shell loop over $many files: every file rewritten once" \
-    "$([[ $(check_many "$scratch/loop" "$many") == MATCH ]] && echo 1 || echo 0)"
-rm -rf "$scratch/loop"
+    "$([[ $(check_many "$many_dir" "$many") == MATCH ]] && echo 1 || echo 0)"
 loop_ratio=$(calc "%.2f" "$many_loop / $many_all")
 printf '  %-36s %8.3f s  %6.2f ms a file  peak RSS %s MiB\n' "All run" "$many_all" \
     "$(calc "%.3f" "$many_all * 1000 / $many")" "$(kib_to_mib "$many_kib")"
