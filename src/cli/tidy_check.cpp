@@ -141,13 +141,14 @@ bool IsTidy(int fd, const std::function<void(const Problem&)>& problem) {
 bool IsTidy(int fd, off_t start, const rewrite::pieces::PiecePlan& plan,
             const std::function<void(const Problem&)>& problem) {
   TidyJudgement judgement;
-  std::optional<RestOfFile> rest;
-  bool in_pieces = false;
-  {
+  // All of it line by line, unless the pieces judge it or leave only a rest. A plan without
+  // helpers, as for any small file, needs no reader for them.
+  std::optional<RestOfFile> rest = RestOfFile{0, 0};
+  if (plan.threads > 0) {
     TextReader reader = ReaderAt(fd, start);
-    in_pieces = JudgeInPieces(reader, plan, judgement, problem, rest);
+    std::optional<RestOfFile> left;
+    if (JudgeInPieces(reader, plan, judgement, problem, left)) rest = left;
   }
-  if (!in_pieces) rest = RestOfFile{0, 0};
   if (rest) {
     JudgeLineByLine(fd, start + static_cast<off_t>(rest->offset), rest->lines_before, judgement,
                     problem);
