@@ -51,7 +51,10 @@ classify_file() { # i what
     if [[ ! -e $wrk ]] || start_of_new_text "$wrk"; then outcome=before; fi
   elif [[ ! -e $mdf ]] && same "$new_text" "$wrk" && { ((i % 2 == 1)) || same "$original" "$bak"; }; then
     outcome=between
-  elif same "$new_text" "$mdf" && [[ ! -e $wrk ]] && { ((i % 2 == 1)) || same "$original" "$bak"; }; then
+  elif same "$new_text" "$mdf" && { [[ ! -e $wrk ]] || same "$original" "$wrk"; } &&
+    { ((i % 2 == 1)) || same "$original" "$bak"; }; then
+    # The old menu file, swapped aside to the work file's name for a last look, may still be
+    # there when the kill came before its removal.
     outcome=after
   fi
   if [[ -z $outcome ]]; then

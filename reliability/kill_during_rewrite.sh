@@ -43,6 +43,12 @@ prepare() { # case
 }
 
 
+# After the replace: the old menu file, swapped aside to the work file's name for a last look,
+# is gone, or still there when the kill came before its removal (the next run clears it).
+swapped_aside_or_gone() { # work file
+  [[ ! -e $1 ]] || same "$original" "$1"
+}
+
 # Sorts what a run left into before / between / after the renames, or reports it broken.
 declare -A outcomes=()
 outcome=
@@ -56,7 +62,8 @@ classify() { # case label
         if [[ ! -e $wrk ]] || start_of_new_text "$wrk"; then outcome=before; fi
       elif [[ $names == "MENU.### MENU.WRK" ]] && same "$original" "$bak" && same "$new_text" "$wrk"; then
         outcome=between
-      elif [[ $names == "MENU.### MENU.MDF" ]] && same "$original" "$bak" && same "$new_text" "$mdf"; then
+      elif [[ $names == "MENU.### MENU.MDF" || $names == "MENU.### MENU.MDF MENU.WRK" ]] &&
+        same "$original" "$bak" && same "$new_text" "$mdf" && swapped_aside_or_gone "$wrk"; then
         outcome=after
       fi
       ;;
@@ -68,7 +75,8 @@ classify() { # case label
         if [[ ! -e $wrk ]] || start_of_new_text "$wrk"; then outcome=before; fi
       elif [[ $names == "MENU.### MENU.WRK" ]] && same "$new_text" "$wrk"; then
         outcome=between
-      elif [[ $names == "MENU.### MENU.MDF" ]] && same "$new_text" "$mdf"; then
+      elif [[ $names == "MENU.### MENU.MDF" || $names == "MENU.### MENU.MDF MENU.WRK" ]] &&
+        same "$new_text" "$mdf" && swapped_aside_or_gone "$wrk"; then
         outcome=after
       fi
       ;;

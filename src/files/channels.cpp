@@ -287,8 +287,9 @@ std::filesystem::path Channels::DeletableEntry(std::string_view name) {
   return *located.entry;
 }
 
-void Channels::DeleteFiles(std::string_view name) {
-  const std::filesystem::path entry = DeletableEntry(name);
+void Channels::DeleteFiles(std::string_view name) { RemoveEntry(DeletableEntry(name)); }
+
+void Channels::RemoveEntry(const std::filesystem::path& entry) {
   if (const int error = directory_calls_.Unlink(names_.EntryOf(entry))) {
     throw SystemFailure(error, FileOperation::kDelete);
   }
@@ -328,22 +329,53 @@ void Channels::RenameFile(std::string_view old_name, std::string_view new_name) 
   Renamed(source.entry, target.new_path);
 }
 
-void Channels::MoveOver(std::string_view old_name, std::string_view new_name) {
+bool Channels::MoveOver(std::string_view old_name, std::string_view new_name,
+                        const LastLook& last_look) {
   const LocatedFile target = names_.Locate(new_name);
   const LocatedFile source = names_.Locate(old_name);
   if (!source.entry) throw Failure(ErrorNumber::kFileNotFound);
   if (IsOpenOnAnyChannel(*source.entry)) throw Failure(ErrorNumber::kFileAlreadyOpen);
   const std::filesystem::path to = target.entry.value_or(target.new_path);
-  if (const int error =
-          directory_calls_.RenameOver(names_.EntryOf(*source.entry), names_.EntryOf(to))) {
+  const DirectoryEntry from_entry = names_.EntryOf(*source.entry);
+  const DirectoryEntry to_entry = names_.EntryOf(to);
+  if (last_look && target.entry) {
+    if (const std::optional<bool> moved = SwapOver(from_entry, to_entry, last_look)) {
+      if (*moved) Renamed(source.entry, to);
+      return *moved;
+    }
+  }
+  if (const int error = directory_calls_.RenameOver(from_entry, to_entry)) {
     throw SystemFailure(error, FileOperation::kRename);
   }
   Renamed(source.entry, to);
+  return true;
 }
 
-void Channels::ReplaceFile(std::string_view old_name, std::string_view new_name) {
+std::optional<bool> Channels::SwapOver(const DirectoryEntry& from, const DirectoryEntry& to,
+                                       const LastLook& last_look) {
+  const int error = directory_calls_.Exchange(from, to);
+  // ENOENT: what stood at `to` went meanwhile, and the plain rename takes the free name.
+  if (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == ENOENT) {
+    return std::nullopt;
+  }
+  if (error != 0) throw SystemFailure(error, FileOperation::kRename);
+  struct stat swapped_out {};
+  if (directory_calls_.StatusOf(from, swapped_out) != 0 || !last_look(swapped_out)) {
+    if (const int back = directory_calls_.Exchange(from, to)) {
+      throw SystemFailure(back, FileOperation::kRename);
+    }
+    return false;
+  }
+  // Where the system refuses, the old file stays under the moved file's old name, as a work
+  // file left behind, which the next run clears; the move itself has happened.
+  directory_calls_.Unlink(from);
+  return true;
+}
+
+bool Channels::ReplaceFile(std::string_view old_name, std::string_view new_name,
+                           const LastLook& last_look) {
   DeletableEntry(new_name);
-  MoveOver(old_name, new_name);
+  return MoveOver(old_name, new_name, last_look);
 }
 
 bool Channels::LinkFile(std::string_view old_name, std::string_view new_name) {
@@ -357,6 +389,12 @@ bool Channels::LinkFile(std::string_view old_name, std::string_view new_name) {
   if (error != 0) throw SystemFailure(error, FileOperation::kRename);
   Renamed(std::nullopt, target.new_path);
   return true;
+}
+
+void Channels::RemoveLink(std::string_view name) {
+  const LocatedFile located = names_.Locate(name);
+  if (!located.entry) throw Failure(ErrorNumber::kFileNotFound);
+  RemoveEntry(*located.entry);
 }
 
 void Channels::MakeRenamesDurable() noexcept {

@@ -5,6 +5,7 @@
 #include <array>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -126,15 +127,28 @@ class Channels {
   // there, which the directory's lock keeps true against other runs. The directory is made
   // durable by MakeRenamesDurable, at the latest by CloseAll.
   void RenameFile(std::string_view old_name, std::string_view new_name);
+  // A last look at the file a move takes the name from, by its status (lstat): whether it may
+  // go.
+  using LastLook = std::function<bool(const struct stat&)>;
   // Renames old to new in one step, whatever stands at new, so that the name never leads
   // nowhere. 53 when old is missing, 55 when it is open on a channel; the errors of a rename.
-  void MoveOver(std::string_view old_name, std::string_view new_name);
+  // With a last look, where the file system can swap two names in one step, the file at new is
+  // swapped to old and looked at there, where nobody reaches it by its own name any more, and
+  // only then removed. When the look keeps it, the two are swapped back and false comes back,
+  // each file under its own name again. Without such a swap (FAT, FUSE, NFS), the plain rename:
+  // true.
+  bool MoveOver(std::string_view old_name, std::string_view new_name,
+                const LastLook& last_look = {});
   // DeleteFiles(new_name) and RenameFile(old_name, new_name) in one step (MoveOver): first
-  // DeleteFiles' refusals of what stands at new (53, 55, 75), then the errors of MoveOver.
-  void ReplaceFile(std::string_view old_name, std::string_view new_name);
+  // DeleteFiles' refusals of what stands at new (53, 55, 75), then MoveOver.
+  bool ReplaceFile(std::string_view old_name, std::string_view new_name,
+                   const LastLook& last_look = {});
   // Gives the file a second name, never over an existing one (58). False, nothing done, where
   // the file system has no hard links; otherwise the errors of RenameFile.
   bool LinkFile(std::string_view old_name, std::string_view new_name);
+  // Takes back a second name that LinkFile gave, whatever the file's permissions; the errors of
+  // a delete.
+  void RemoveLink(std::string_view name);
   // Makes the directories of the renames so far durable (fsync), so that many renames share one
   // sync. Nothing to report: the renames have happened either way.
   void MakeRenamesDurable() noexcept;
@@ -155,6 +169,12 @@ class Channels {
 
   // The entry at the name for DeleteFiles and ReplaceFile: 53, 55 and 75 as there.
   std::filesystem::path DeletableEntry(std::string_view name);
+  // Removes the entry itself; the errors of a delete.
+  void RemoveEntry(const std::filesystem::path& entry);
+  // MoveOver by swapping the two names, for the look at what was swapped out; nothing when the
+  // file system cannot swap them or nothing stands at `to` by now.
+  std::optional<bool> SwapOver(const DirectoryEntry& from, const DirectoryEntry& to,
+                               const LastLook& last_look);
   // Records a rename's or link's new entry and the directories to make durable.
   void Renamed(const std::optional<std::filesystem::path>& from, const std::filesystem::path& to);
 

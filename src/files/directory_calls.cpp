@@ -29,6 +29,11 @@ int DirectoryCalls::RenameOver(const DirectoryEntry& from, const DirectoryEntry&
                      0);
 }
 
+int DirectoryCalls::Exchange(const DirectoryEntry& one, const DirectoryEntry& other) {
+  return ErrnoUnless(::renameat2(one.directory, one.name.c_str(), other.directory,
+                                 other.name.c_str(), RENAME_EXCHANGE) == 0);
+}
+
 int DirectoryCalls::Link(const DirectoryEntry& from, const DirectoryEntry& to) {
   return ErrnoUnless(
       ::linkat(from.directory, from.name.c_str(), to.directory, to.name.c_str(), 0) == 0);

@@ -19,6 +19,9 @@ class DirectoryCalls {
   virtual int RenameNoReplace(const DirectoryEntry& from, const DirectoryEntry& to);
   // Takes the name `to` in one step, replacing what stands there.
   virtual int RenameOver(const DirectoryEntry& from, const DirectoryEntry& to);
+  // Swaps the files at the two names in one step; EINVAL where the file system has no such
+  // rename.
+  virtual int Exchange(const DirectoryEntry& one, const DirectoryEntry& other);
   // A second name for the file; EPERM or EOPNOTSUPP where the file system has no hard links.
   virtual int Link(const DirectoryEntry& from, const DirectoryEntry& to);
   // What stands at the name now, the entry itself (lstat).

@@ -34,11 +34,17 @@ struct FileStamp {
     return {FileIdentity::Of(status), status.st_size, status.st_mtim, status.st_ctim};
   }
   bool operator==(const FileStamp& other) const {
-    auto same_time = [](const timespec& a, const timespec& b) {
-      return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-    };
-    return identity == other.identity && size == other.size &&
-           same_time(modified, other.modified) && same_time(changed, other.changed);
+    return HoldsSameTextAs(other) && SameTime(changed, other.changed);
+  }
+  // The same file with the same text, whatever was done to its names: a link or a rename moves
+  // the time of its last change of anything, not of its text.
+  bool HoldsSameTextAs(const FileStamp& other) const {
+    return identity == other.identity && size == other.size && SameTime(modified, other.modified);
+  }
+
+ private:
+  static bool SameTime(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
   }
 };
 

@@ -17,10 +17,6 @@ std::optional<FileStamp> StampAt(const std::string& name, files::Channels& chann
   return FileStamp::Of(*status);
 }
 
-[[noreturn]] void Refuse(Conflict conflict) {
-  throw dos::Failure(dos::ErrorNumber::kPermissionDenied, conflict);
-}
-
 }  // namespace
 
 RewriteStart NoteRewriteStart(const std::string& backup_name, files::Channels& channels) {
@@ -32,13 +28,17 @@ void CheckNothingChanged(const RewriteStart& start, const std::string& file_name
                          const std::string& backup_name, files::Channels& channels) {
   if (StampAt(file_name, channels) != start.menu_file ||
       StampAt(backup_name, channels) != start.backup) {
-    Refuse({Conflict::Kind::kChangedDuringRewrite});
+    RefuseReplace({Conflict::Kind::kChangedDuringRewrite});
   }
   if (const auto backup = channels.StatusAt(backup_name)) {
     if (backup->st_uid != start.menu_file_owner && backup->st_uid != ::geteuid()) {
-      Refuse({Conflict::Kind::kForeignBackup, backup->st_uid});
+      RefuseReplace({Conflict::Kind::kForeignBackup, backup->st_uid});
     }
   }
+}
+
+void RefuseReplace(Conflict conflict) {
+  throw dos::Failure(dos::ErrorNumber::kPermissionDenied, conflict);
 }
 
 }  // namespace zormel::rewrite

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "dos/failure.hpp"
 #include "files/channels.hpp"
 #include "files/file_identity.hpp"
 
@@ -31,5 +32,8 @@ RewriteStart NoteRewriteStart(const std::string& backup_name, files::Channels& c
 // The errors of the names.
 void CheckNothingChanged(const RewriteStart& start, const std::string& file_name,
                          const std::string& backup_name, files::Channels& channels);
+
+// Error 70 for the conflict, nothing changed by it.
+[[noreturn]] void RefuseReplace(dos::Conflict conflict);
 
 }  // namespace zormel::rewrite

@@ -124,7 +124,8 @@ void FileRewrite::DiscardWorkFile() noexcept {
 }
 
 Step FileRewrite::Replace() {
-  rewrite::ReplaceMenuFile(state_.FileName, state_.WorkName, state_.BackupName, channels_);
+  rewrite::ReplaceMenuFile(state_.FileName, state_.WorkName, state_.BackupName,
+                           state_.rewrite_start->menu_file, channels_);
   return Step::kAfterFile;
 }
 

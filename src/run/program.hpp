@@ -74,6 +74,12 @@ class Program {
   // with the fatal report.
   Step Trap(const dos::Failure& failure, Step label);
   Step MenuFileNotFound(const dos::Failure& failure);
+  // The first-time branch of the replace: the menu file's first backup. The change its last look
+  // met, if any (see rewrite::MakeFirstBackup).
+  std::optional<dos::Failure> MakeFirstBackup();
+  // A change the replace's last look met is reported as the look before the replace reports it:
+  // the same error, step and words, the work file gone.
+  Step ChangedAtReplace(const dos::Failure& failure);
   Step GeneralReport(const dos::Failure& failure, Step label);
   // After the report of a file that failed, an All run without the dialogue gives that file up
   // and goes on with the next name.

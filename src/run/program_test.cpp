@@ -58,6 +58,11 @@ class FileSystemLike : public DirectoryCalls {
     if (!features_.hard_links) return EPERM;
     return Change([&] { return DirectoryCalls::Link(from, to); });
   }
+  // File systems without RENAME_NOREPLACE have no RENAME_EXCHANGE either.
+  int Exchange(const DirectoryEntry& one, const DirectoryEntry& other) override {
+    if (!features_.rename_flag) return EINVAL;
+    return Change([&] { return DirectoryCalls::Exchange(one, other); });
+  }
 
   bool menu_file_went_missing() const { return menu_file_went_missing_; }
 
@@ -423,6 +428,33 @@ class ChangedBeforeReplace : public DirectoryCalls {
   std::function<void()> change_;
 };
 
+// Another program acts on the menu file at the replace itself, after the last look: right
+// before the first change of names.
+class ChangedAtReplace : public DirectoryCalls {
+ public:
+  explicit ChangedAtReplace(std::function<void()> change) : change_(std::move(change)) {}
+
+  int Link(const DirectoryEntry& from, const DirectoryEntry& to) override {
+    Act();
+    return DirectoryCalls::Link(from, to);
+  }
+  int Exchange(const DirectoryEntry& one, const DirectoryEntry& other) override {
+    Act();
+    return DirectoryCalls::Exchange(one, other);
+  }
+  int RenameOver(const DirectoryEntry& from, const DirectoryEntry& to) override {
+    Act();
+    return DirectoryCalls::RenameOver(from, to);
+  }
+
+ private:
+  void Act() {
+    if (change_) std::exchange(change_, nullptr)();
+  }
+
+  std::function<void()> change_;
+};
+
 void WriteFile(const char* name, std::string_view text, int flags = O_TRUNC) {
   const UniqueFd fd(::open(name, O_WRONLY | O_CREAT | flags, 0644));
   ASSERT_GE(fd.get(), 0) << name;
@@ -430,13 +462,18 @@ void WriteFile(const char* name, std::string_view text, int flags = O_TRUNC) {
 }
 
 // An editor's save, a truncation, an append, a replace or a removal during the rewrite is never
-// lost: nothing is replaced, no backup is made, the work file goes, and the run says why.
+// lost: nothing is replaced, no backup is made, the work file goes, and the run says why. That
+// holds up to the replace itself: a change between the last look and the rename is met by a
+// look at the menu file once it is swapped aside.
 TEST_F(CommandLineRun, WhatChangedDuringTheRewriteIsNotReplaced) {
   const std::string old_text = "%Old\r\n";
   struct Case {
     const char* what;
     std::function<void()> change;
     std::string files_without_backup;
+    // A removal at the replace itself leaves the name free for the rename, as a removal after
+    // the run would.
+    bool also_at_replace = true;
   };
   const Case cases[] = {
       {"saved by a new file renamed over it",
@@ -449,24 +486,32 @@ TEST_F(CommandLineRun, WhatChangedDuringTheRewriteIsNotReplaced) {
       {"truncated", [] { ::truncate("MENU.MDF", 0); }, "MENU.MDF=;"},
       {"appended to", [] { WriteFile("MENU.MDF", "*More\r\n", O_APPEND); },
        "MENU.MDF=%Old\r\n*More\r\n;"},
-      {"removed", [] { std::filesystem::remove("MENU.MDF"); }, ""},
+      {"removed", [] { std::filesystem::remove("MENU.MDF"); }, "", false},
   };
-  for (const bool backup_exists : {false, true}) {
-    for (const auto& c : cases) {
-      for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
-        std::filesystem::remove(entry.path());
+  for (const bool at_replace : {false, true}) {
+    for (const bool backup_exists : {false, true}) {
+      for (const auto& c : cases) {
+        if (at_replace && !c.also_at_replace) continue;
+        const std::string what = std::string(c.what) + (at_replace ? " at the replace" : "") +
+                                 (backup_exists ? ", backup there" : "");
+        for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+          std::filesystem::remove(entry.path());
+        }
+        dir_.Write("MENU.MDF", old_text);
+        if (backup_exists) dir_.Write("MENU.###", "backup");
+        ChangedBeforeReplace at_look(c.change);
+        ChangedAtReplace at_rename(c.change);
+        DirectoryCalls& calls = at_replace ? static_cast<DirectoryCalls&>(at_rename) : at_look;
+        const Outcome outcome = Run({"MENU"}, &calls);
+        EXPECT_EQ(outcome.exit_code, kExitFailure) << what;
+        EXPECT_EQ(outcome.err,
+                  "Error  70  Occurred @ Line  140 \n"
+                  "zormel: MENU.MDF: changed by another program during the rewrite; not "
+                  "replaced\n")
+            << what;
+        EXPECT_EQ(Files(), (backup_exists ? "MENU.###=backup;" : "") + c.files_without_backup)
+            << what;
       }
-      dir_.Write("MENU.MDF", old_text);
-      if (backup_exists) dir_.Write("MENU.###", "backup");
-      ChangedBeforeReplace calls(c.change);
-      const Outcome outcome = Run({"MENU"}, &calls);
-      EXPECT_EQ(outcome.exit_code, kExitFailure) << c.what;
-      EXPECT_EQ(outcome.err,
-                "Error  70  Occurred @ Line  140 \n"
-                "zormel: MENU.MDF: changed by another program during the rewrite; not replaced\n")
-          << c.what;
-      EXPECT_EQ(Files(), (backup_exists ? "MENU.###=backup;" : "") + c.files_without_backup)
-          << c.what;
     }
   }
 }

@@ -32,6 +32,12 @@ bool IsStepOfOneFile(Step label) {
   }
 }
 
+// Only the replace's last look raises this conflict within the replace.
+bool IsChangeMetAtReplace(const Failure& failure) {
+  return failure.conflict() &&
+         failure.conflict()->kind == dos::Conflict::Kind::kChangedDuringRewrite;
+}
+
 }  // namespace
 
 Step Program::Trap(const Failure& failure, Step label) {
@@ -42,10 +48,12 @@ Step Program::Trap(const Failure& failure, Step label) {
       case Step::kOpenMenuFile:
         return MenuFileNotFound(failure);
       case Step::kReplace:
+        if (IsChangeMetAtReplace(failure)) return ChangedAtReplace(failure);
         // No backup yet (or none that can be opened): this is the file's first rewrite.
         replace_failure_ = failure;
-        rewrite::MakeFirstBackup(state_.FileName, state_.WorkName, state_.BackupName,
-                                 services_.channels);
+        if (const std::optional<Failure> changed = MakeFirstBackup()) {
+          return ChangedAtReplace(*changed);
+        }
         return Step::kAfterFile;
       default:
         return GeneralReport(failure, label);
@@ -70,6 +78,22 @@ Step Program::MenuFileNotFound(const Failure& failure) {
   // A Selective run asks for the next name; any other run goes on with the next name of its
   // list, or ends: asking to open the same missing file again would never end.
   return state_.RunMode == "S" ? Step::kFileName : Step::kMoreNames;
+}
+
+std::optional<Failure> Program::MakeFirstBackup() {
+  try {
+    rewrite::MakeFirstBackup(state_.FileName, state_.WorkName, state_.BackupName,
+                             state_.rewrite_start->menu_file, services_.channels);
+    return std::nullopt;
+  } catch (const Failure& failure) {
+    if (!IsChangeMetAtReplace(failure)) throw;
+    return failure;
+  }
+}
+
+Step Program::ChangedAtReplace(const Failure& failure) {
+  rewrite_.DiscardWorkFile();
+  return GeneralReport(failure, Step::kCloseFiles);
 }
 
 Step Program::GeneralReport(const Failure& failure, Step label) {
