@@ -87,11 +87,13 @@ class FileSystemLike : public DirectoryCalls {
 
 class CommandLineRun : public ::testing::Test {
  protected:
-  Outcome Run(const std::vector<std::string_view>& arguments, DirectoryCalls* calls = nullptr) {
+  Outcome Run(const std::vector<std::string_view>& arguments, DirectoryCalls* calls = nullptr,
+              RunOptions options = {}) {
     DirectoryCalls real_calls;
     files::Channels channels(calls ? *calls : real_calls, rewrite::kLockPatience);
     std::ostringstream out, err;
-    Program program({.channels = channels, .standard_output = out, .standard_error = err});
+    Program program({.channels = channels, .standard_output = out, .standard_error = err},
+                    std::move(options));
     const int exit_code = program.Run(arguments);
     return {exit_code, out.str(), err.str()};
   }
@@ -428,31 +430,36 @@ class ChangedBeforeReplace : public DirectoryCalls {
   std::function<void()> change_;
 };
 
-// Another program acts on the menu file at the replace itself, after the last look: right
-// before the first change of names.
+// Another program acts on a menu file at its replace itself, after the last look: right before
+// the first change of names that concerns it.
 class ChangedAtReplace : public DirectoryCalls {
  public:
-  explicit ChangedAtReplace(std::function<void()> change) : change_(std::move(change)) {}
+  explicit ChangedAtReplace(std::function<void()> change, std::string menu_file = "MENU.MDF")
+      : change_(std::move(change)), menu_file_(std::move(menu_file)) {}
 
   int Link(const DirectoryEntry& from, const DirectoryEntry& to) override {
-    Act();
+    Act(from, to);
     return DirectoryCalls::Link(from, to);
   }
   int Exchange(const DirectoryEntry& one, const DirectoryEntry& other) override {
-    Act();
+    Act(one, other);
     return DirectoryCalls::Exchange(one, other);
   }
   int RenameOver(const DirectoryEntry& from, const DirectoryEntry& to) override {
-    Act();
+    Act(from, to);
     return DirectoryCalls::RenameOver(from, to);
   }
 
  private:
-  void Act() {
-    if (change_) std::exchange(change_, nullptr)();
+  void Act(const DirectoryEntry& one, const DirectoryEntry& other) {
+    const auto concerns = [this](const DirectoryEntry& entry) {
+      return std::filesystem::path(entry.name).filename() == menu_file_;
+    };
+    if (change_ && (concerns(one) || concerns(other))) std::exchange(change_, nullptr)();
   }
 
   std::function<void()> change_;
+  std::string menu_file_;
 };
 
 void WriteFile(const char* name, std::string_view text, int flags = O_TRUNC) {
@@ -513,6 +520,28 @@ TEST_F(CommandLineRun, WhatChangedDuringTheRewriteIsNotReplaced) {
             << what;
       }
     }
+  }
+}
+
+// An All run passes over a file saved at its replace as over one saved earlier, and goes on.
+TEST_F(CommandLineRun, AnAllRunPassesOverAFileSavedAtItsReplace) {
+  const std::string rewritten = "%" + Blanks(34) + "Old" + Blanks(33) + "\r\n";
+  for (const bool b_has_a_backup : {false, true}) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+      std::filesystem::remove(entry.path());
+    }
+    for (const char* name : {"A.MDF", "B.MDF", "C.MDF"}) dir_.Write(name, "%Old\r\n");
+    if (b_has_a_backup) dir_.Write("B.###", "backup");
+    ChangedAtReplace calls([] { WriteFile("B.MDF", "%Saved\r\n"); }, "B.MDF");
+    const Outcome outcome = Run({}, &calls, {.all_without_dialogue = true});
+    EXPECT_EQ(outcome.exit_code, kExitFailure);
+    EXPECT_EQ(outcome.err,
+              "Error  70  Occurred @ Line  140 \n"
+              "zormel: B.MDF: changed by another program during the rewrite; not replaced\n"
+              "zormel: 2 rewritten, 1 failed\n");
+    EXPECT_EQ(Files(), "A.###=%Old\r\n;A.MDF=" + rewritten + ";" +
+                           (b_has_a_backup ? "B.###=backup;" : "") + "B.MDF=%Saved\r\n;" +
+                           "C.###=%Old\r\n;C.MDF=" + rewritten + ";");
   }
 }
 
