@@ -13,7 +13,9 @@ files::Channels::LastLook StillAsRead(const files::FileStamp& read) {
   };
 }
 
-void RefuseChangedMenuFile() { RefuseReplace({dos::Conflict::Kind::kChangedDuringRewrite}); }
+[[noreturn]] void RefuseChangedMenuFile() {
+  RefuseReplace({dos::Conflict::Kind::kChangedDuringRewrite});
+}
 
 }  // namespace
 

@@ -539,9 +539,10 @@ TEST_F(CommandLineRun, AnAllRunPassesOverAFileSavedAtItsReplace) {
               "Error  70  Occurred @ Line  140 \n"
               "zormel: B.MDF: changed by another program during the rewrite; not replaced\n"
               "zormel: 2 rewritten, 1 failed\n");
-    EXPECT_EQ(Files(), "A.###=%Old\r\n;A.MDF=" + rewritten + ";" +
-                           (b_has_a_backup ? "B.###=backup;" : "") + "B.MDF=%Saved\r\n;" +
-                           "C.###=%Old\r\n;C.MDF=" + rewritten + ";");
+    std::string expected = "A.###=%Old\r\n;A.MDF=" + rewritten + ";";
+    if (b_has_a_backup) expected += "B.###=backup;";
+    expected += "B.MDF=%Saved\r\n;C.###=%Old\r\n;C.MDF=" + rewritten + ";";
+    EXPECT_EQ(Files(), expected);
   }
 }
 
