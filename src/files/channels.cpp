@@ -167,7 +167,8 @@ void Channels::OpenForReading(std::string_view name, int channel, const Followin
   }
   // It may have been replaced in the meantime.
   if (!S_ISREG(slot.status.st_mode)) throw Failure(ErrorNumber::kPathFileAccessError);
-  ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+  // O_NONBLOCK is the only status flag it was opened with that F_SETFL changes.
+  ::fcntl(fd.get(), F_SETFL, 0);
   slot.file.emplace<TextReader>(std::move(fd));
 }
 
