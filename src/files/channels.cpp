@@ -94,12 +94,13 @@ Channels::OpenFile& Channels::ChannelInUse(int channel) {
   return const_cast<OpenFile&>(std::as_const(*this).ChannelInUse(channel));
 }
 
-std::optional<struct stat> Channels::EntryStatus(const std::filesystem::path& path) {
-  return StatusOfEntry(names_.EntryOf(path), AT_SYMLINK_NOFOLLOW);
+std::optional<struct stat> Channels::EntryStatus(const LocatedFile& located) {
+  if (!located.entry) return std::nullopt;
+  if (located.status) return located.status;
+  return LookAtEntry(names_.EntryOf(*located.entry));
 }
 
-bool Channels::IsOpenOnAnyChannel(const std::filesystem::path& path) {
-  const auto status = EntryStatus(path);
+bool Channels::IsOpenOnAnyChannel(const std::optional<struct stat>& status) const {
   if (!status) return false;
   for (const auto& slot : channels_) {
     if (slot && slot->is_open() && FileIdentity::Of(slot->status) == FileIdentity::Of(*status)) {
@@ -116,12 +117,16 @@ FileIdentity Channels::IdentityOf(int channel) const {
 const struct stat& Channels::StatusOf(int channel) const { return ChannelInUse(channel).status; }
 
 std::optional<struct stat> Channels::StatusAt(std::string_view name) {
-  const LocatedFile located = names_.Locate(name);
-  struct stat status {};
-  if (!located.entry || directory_calls_.StatusOf(names_.EntryOf(*located.entry), status) != 0) {
-    return std::nullopt;
-  }
-  return status;
+  // Each look at the name's entries is the seam's, so that the one that finds the entry is the
+  // answer.
+  const EntryLook look = [this](const DirectoryEntry& entry) -> std::optional<struct stat> {
+    struct stat status {};
+    if (directory_calls_.StatusOf(entry, status) != 0) return std::nullopt;
+    return status;
+  };
+  const LocatedFile located = names_.Locate(name, look);
+  if (!located.entry) return std::nullopt;
+  return located.status ? located.status : look(names_.EntryOf(*located.entry));
 }
 
 LocatedFile Channels::Locate(std::string_view name, const FollowingNames* followers) {
@@ -149,9 +154,10 @@ void Channels::OpenForReading(std::string_view name, int channel, const Followin
   const LocatedFile located = Locate(name, followers);
   if (!located.entry) throw Failure(ErrorNumber::kFileNotFound);
   // Looked at before it is opened: opening a device may do something of its own, and a FIFO
-  // would wait for a writer.
+  // would wait for a writer. The look that found anything but a link is that look.
   const DirectoryEntry entry = names_.EntryOf(*located.entry);
-  const auto status = StatusOfEntry(entry, 0);
+  std::optional<struct stat> status = located.status;
+  if (!status || S_ISLNK(status->st_mode)) status = StatusOfEntry(entry, 0);
   if (!status) throw SystemFailure(errno, FileOperation::kOpenForReading);
   if (S_ISDIR(status->st_mode)) throw SystemFailure(EISDIR, FileOperation::kOpenForReading);
   if (!S_ISREG(status->st_mode)) throw Failure(ErrorNumber::kPathFileAccessError);
@@ -161,7 +167,8 @@ void Channels::OpenForReading(std::string_view name, int channel, const Followin
   }
   // It may have been replaced in the meantime.
   if (!S_ISREG(slot.status.st_mode)) throw Failure(ErrorNumber::kPathFileAccessError);
-  ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+  // O_NONBLOCK is the only status flag it was opened with that F_SETFL changes.
+  ::fcntl(fd.get(), F_SETFL, 0);
   slot.file.emplace<TextReader>(std::move(fd));
 }
 
@@ -184,27 +191,27 @@ bool Channels::HoldSameBytes(std::string_view one, std::string_view other) {
   return first.get() >= 0 && second.get() >= 0 && SameBytes(first.get(), second.get());
 }
 
-void Channels::ClearWayFor(const std::filesystem::path& entry) {
-  const auto status = EntryStatus(entry);
+void Channels::ClearWayFor(const LocatedFile& located) {
+  const auto status = EntryStatus(located);
   if (!status) return;
   if (S_ISDIR(status->st_mode)) throw SystemFailure(EISDIR, FileOperation::kOpenForWriting);
   if (!S_ISREG(status->st_mode) && !S_ISLNK(status->st_mode)) {
     throw Failure(ErrorNumber::kPathFileAccessError);
   }
-  if (IsOpenOnAnyChannel(entry)) throw Failure(ErrorNumber::kFileAlreadyOpen);
+  if (IsOpenOnAnyChannel(status)) throw Failure(ErrorNumber::kFileAlreadyOpen);
   // Removing a name never changes the text behind it: a link's target and a hard-linked file's
   // other names keep theirs.
-  if (const int error = directory_calls_.Unlink(names_.EntryOf(entry))) {
+  if (const int error = directory_calls_.Unlink(names_.EntryOf(*located.entry))) {
     throw SystemFailure(error, FileOperation::kOpenForWriting);
   }
-  names_.Removed(entry);
+  names_.Removed(*located.entry);
 }
 
 void Channels::OpenForWriting(std::string_view name, int channel, std::optional<int> like_channel) {
   const struct stat* model = like_channel ? &ChannelInUse(*like_channel).status : nullptr;
   OpenFile& slot = FreeChannel(channel);
   const LocatedFile located = names_.Locate(name);
-  if (located.entry) ClearWayFor(*located.entry);
+  ClearWayFor(located);
   UniqueFd fd =
       OpenOrFail(names_.EntryOf(located.new_path), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW,
                  FileOperation::kOpenForWriting);
@@ -277,12 +284,12 @@ void Channels::CloseAll() noexcept {
 
 std::filesystem::path Channels::DeletableEntry(std::string_view name) {
   const LocatedFile located = names_.Locate(name);
-  const auto status = located.entry ? EntryStatus(*located.entry) : std::nullopt;
+  const auto status = EntryStatus(located);
   // Only ordinary files (and links, which are removed themselves) are deleted.
   if (!status || (!S_ISREG(status->st_mode) && !S_ISLNK(status->st_mode))) {
     throw Failure(ErrorNumber::kFileNotFound);
   }
-  if (IsOpenOnAnyChannel(*located.entry)) throw Failure(ErrorNumber::kFileAlreadyOpen);
+  if (IsOpenOnAnyChannel(status)) throw Failure(ErrorNumber::kFileAlreadyOpen);
   if (IsReadOnly(*status)) throw Failure(ErrorNumber::kPathFileAccessError);
   return *located.entry;
 }
@@ -297,21 +304,16 @@ void Channels::RemoveEntry(const std::filesystem::path& entry) {
   directories_to_sync_.insert(entry.parent_path());
 }
 
-void Channels::Renamed(const std::optional<std::filesystem::path>& from,
-                       const std::filesystem::path& to) {
-  if (from) {
-    names_.Removed(*from);
-    directories_to_sync_.insert(from->parent_path());
-  }
-  names_.Added(to);
+void Channels::Renamed(const std::filesystem::path& from, const std::filesystem::path& to) {
+  names_.Renamed(from, to);
+  directories_to_sync_.insert(from.parent_path());
   directories_to_sync_.insert(to.parent_path());
 }
 
 void Channels::RenameFile(std::string_view old_name, std::string_view new_name) {
   const LocatedFile target = names_.Locate(new_name);
   const LocatedFile source = names_.Locate(old_name);
-  if ((target.entry && IsOpenOnAnyChannel(*target.entry)) ||
-      (source.entry && IsOpenOnAnyChannel(*source.entry))) {
+  if (IsOpenOnAnyChannel(EntryStatus(target)) || IsOpenOnAnyChannel(EntryStatus(source))) {
     throw Failure(ErrorNumber::kFileAlreadyOpen);
   }
   if (!source.entry) throw Failure(ErrorNumber::kFileNotFound);
@@ -326,7 +328,7 @@ void Channels::RenameFile(std::string_view old_name, std::string_view new_name) 
         directory_calls_.StatusOf(to, status) == 0 ? EEXIST : directory_calls_.RenameOver(from, to);
   }
   if (error != 0) throw SystemFailure(error, FileOperation::kRename);
-  Renamed(source.entry, target.new_path);
+  Renamed(*source.entry, target.new_path);
 }
 
 bool Channels::MoveOver(std::string_view old_name, std::string_view new_name,
@@ -334,20 +336,20 @@ bool Channels::MoveOver(std::string_view old_name, std::string_view new_name,
   const LocatedFile target = names_.Locate(new_name);
   const LocatedFile source = names_.Locate(old_name);
   if (!source.entry) throw Failure(ErrorNumber::kFileNotFound);
-  if (IsOpenOnAnyChannel(*source.entry)) throw Failure(ErrorNumber::kFileAlreadyOpen);
+  if (IsOpenOnAnyChannel(EntryStatus(source))) throw Failure(ErrorNumber::kFileAlreadyOpen);
   const std::filesystem::path to = target.entry.value_or(target.new_path);
   const DirectoryEntry from_entry = names_.EntryOf(*source.entry);
   const DirectoryEntry to_entry = names_.EntryOf(to);
   if (last_look && target.entry) {
     if (const std::optional<bool> moved = SwapOver(from_entry, to_entry, last_look)) {
-      if (*moved) Renamed(source.entry, to);
+      if (*moved) Renamed(*source.entry, to);
       return *moved;
     }
   }
   if (const int error = directory_calls_.RenameOver(from_entry, to_entry)) {
     throw SystemFailure(error, FileOperation::kRename);
   }
-  Renamed(source.entry, to);
+  Renamed(*source.entry, to);
   return true;
 }
 
@@ -387,7 +389,8 @@ bool Channels::LinkFile(std::string_view old_name, std::string_view new_name) {
       directory_calls_.Link(names_.EntryOf(*source.entry), names_.EntryOf(target.new_path));
   if (HasNoHardLinks(error)) return false;
   if (error != 0) throw SystemFailure(error, FileOperation::kRename);
-  Renamed(std::nullopt, target.new_path);
+  names_.Added(target.new_path);
+  directories_to_sync_.insert(target.new_path.parent_path());
   return true;
 }
 

@@ -161,11 +161,13 @@ class Channels {
   LocatedFile Locate(std::string_view name, const FollowingNames* followers);
   const OpenFile& ChannelInUse(int channel) const;
   OpenFile& ChannelInUse(int channel);
-  // The entry itself, not what a link at it points to.
-  std::optional<struct stat> EntryStatus(const std::filesystem::path& path);
-  bool IsOpenOnAnyChannel(const std::filesystem::path& path);
+  // The located entry itself, not what a link at it points to: as the look that found it saw
+  // it, else looked at now. Nothing when there is no entry.
+  std::optional<struct stat> EntryStatus(const LocatedFile& located);
+  // Whether the file of that status is open on a channel; false for none.
+  bool IsOpenOnAnyChannel(const std::optional<struct stat>& status) const;
   // Removes what stands where a new file is to be made, or refuses (see OpenForWriting).
-  void ClearWayFor(const std::filesystem::path& entry);
+  void ClearWayFor(const LocatedFile& located);
 
   // The entry at the name for DeleteFiles and ReplaceFile: 53, 55 and 75 as there.
   std::filesystem::path DeletableEntry(std::string_view name);
@@ -175,8 +177,8 @@ class Channels {
   // file system cannot swap them or nothing stands at `to` by now.
   std::optional<bool> SwapOver(const DirectoryEntry& from, const DirectoryEntry& to,
                                const LastLook& last_look);
-  // Records a rename's or link's new entry and the directories to make durable.
-  void Renamed(const std::optional<std::filesystem::path>& from, const std::filesystem::path& to);
+  // Records a rename's new entry and the directories to make durable.
+  void Renamed(const std::filesystem::path& from, const std::filesystem::path& to);
 
   DirectoryCalls& directory_calls_;
   NameResolver names_;

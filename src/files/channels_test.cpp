@@ -67,6 +67,11 @@ TEST_F(ChannelsTest, AnExactSpellingWinsOverOneThatDiffersInCase) {
 
 TEST_F(ChannelsTest, RefusedNamesAndMissingFiles) {
   std::filesystem::create_directory("DIR.MDF");
+  // Only a regular file is opened, whatever link leads to what else.
+  ASSERT_EQ(::mkfifo("PIPE.MDF", 0600), 0);
+  std::filesystem::create_symlink("DIR.MDF", "TODIR.MDF");
+  std::filesystem::create_symlink("PIPE.MDF", "TOPIPE.MDF");
+  std::filesystem::create_symlink("NOWHERE.MDF", "BROKEN.MDF");
   const std::vector<std::pair<std::string, ErrorNumber>> cases = {
       {"", ErrorNumber::kBadFileNameOrNumber},
       {"MENU*.MDF", ErrorNumber::kBadFileName},
@@ -80,6 +85,10 @@ TEST_F(ChannelsTest, RefusedNamesAndMissingFiles) {
       {"C:NOSUCH.MDF", ErrorNumber::kFileNotFound},
       {"NODIR\\MENU.MDF", ErrorNumber::kPathNotFound},
       {"DIR.MDF", ErrorNumber::kPathFileAccessError},
+      {"PIPE.MDF", ErrorNumber::kPathFileAccessError},
+      {"TODIR.MDF", ErrorNumber::kPathFileAccessError},
+      {"TOPIPE.MDF", ErrorNumber::kPathFileAccessError},
+      {"BROKEN.MDF", ErrorNumber::kFileNotFound},
       {std::string(300, 'N'), ErrorNumber::kFileNotFound},
   };
   for (const auto& [name, error] : cases) {
@@ -90,6 +99,50 @@ TEST_F(ChannelsTest, RefusedNamesAndMissingFiles) {
             ErrorNumber::kPathNotFound);
   EXPECT_EQ(FailureOf([&] { channels_.OpenForWriting("DIR.MDF", 2); }),
             ErrorNumber::kPathFileAccessError);
+}
+
+// Each operation looks at a name afresh, a name that follows a leader as much as any other:
+// whatever another program did to the entry between two looks, the second one sees it.
+TEST_F(ChannelsTest, ALookAtANameSeesWhatAnotherProgramDidSinceTheLookBefore) {
+  struct Case {
+    const char* what;
+    std::function<void()> before;
+    std::function<void()> change;
+  };
+  const auto write = [this](const char* text) { dir_.Write("MENU.###", text); };
+  const Case cases[] = {
+      {"made", [] {}, [&] { write("made"); }},
+      {"removed", [&] { write("old"); }, [] { std::filesystem::remove("MENU.###"); }},
+      {"replaced", [&] { write("old"); },
+       [this] {
+         dir_.Write("NEW.TMP", "new");
+         std::filesystem::rename("NEW.TMP", "MENU.###");
+       }},
+      {"made a link", [] {}, [] { std::filesystem::create_symlink("NOWHERE", "MENU.###"); }},
+      {"made a directory", [] {}, [] { std::filesystem::create_directory("MENU.###"); }},
+  };
+  for (const bool following_a_leader : {false, true}) {
+    for (const Case& c : cases) {
+      for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+        std::filesystem::remove_all(entry.path());
+      }
+      dir_.Write("MENU.MDF", "%T\r\n");
+      if (following_a_leader) channels_.OpenForReading("MENU.MDF", 1, &followers_);
+      c.before();
+      const auto first = channels_.StatusAt("MENU.###");
+      c.change();
+      const auto second = channels_.StatusAt("MENU.###");
+      struct stat now {};
+      const bool exists = ::lstat("MENU.###", &now) == 0;
+      ASSERT_EQ(second.has_value(), exists) << c.what << (following_a_leader ? " (followed)" : "");
+      if (exists) {
+        EXPECT_EQ(second->st_ino, now.st_ino) << c.what;
+        EXPECT_EQ(second->st_mode, now.st_mode) << c.what;
+        EXPECT_TRUE(!first || first->st_ino != second->st_ino) << c.what;
+      }
+      channels_.CloseChannels({1});
+    }
+  }
 }
 
 TEST_F(ChannelsTest, AFileWithoutWritePermissionIsReadOnlyEvenForRoot) {

@@ -8,6 +8,10 @@ std::optional<struct stat> StatusOfEntry(const DirectoryEntry& entry, int flags)
   return status;
 }
 
+std::optional<struct stat> LookAtEntry(const DirectoryEntry& entry) {
+  return StatusOfEntry(entry, AT_SYMLINK_NOFOLLOW);
+}
+
 int DirectoryHandles::HandleOf(const std::filesystem::path& directory) {
   if (directory.empty() || directory == ".") return AT_FDCWD;
   auto [at, added] = handles_.try_emplace(directory);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -22,6 +23,12 @@ struct DirectoryEntry {
 // fstatat of the entry with the flags (AT_SYMLINK_NOFOLLOW for the entry itself); nothing when
 // it is refused, errno telling why.
 std::optional<struct stat> StatusOfEntry(const DirectoryEntry& entry, int flags);
+
+// A look at what stands at an entry, the entry itself (lstat); nothing when nothing does. A
+// caller may take its looks its own way (DirectoryCalls::StatusOf).
+using EntryLook = std::function<std::optional<struct stat>(const DirectoryEntry&)>;
+// The plain look: StatusOfEntry with AT_SYMLINK_NOFOLLOW.
+std::optional<struct stat> LookAtEntry(const DirectoryEntry& entry);
 
 // The handles of the directories a run works in: each opened the first time it is asked for
 // and kept until Forget. The current directory is its own handle (AT_FDCWD).

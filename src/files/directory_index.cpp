@@ -83,18 +83,15 @@ std::vector<std::string> DirectoryIndex::SpellingsOf(std::string_view name) {
   return spellings;
 }
 
-void DirectoryIndex::Added(std::string_view name) {
-  if (!stamp_) return;
+void DirectoryIndex::Insert(std::string_view name) {
   const auto [first, last] = EntriesLike(name);
   if (std::none_of(first, last, [&](std::size_t offset) { return NameAt(offset) == name; })) {
     order_.insert(last, names_.size());
     names_.append(name).push_back('\0');
   }
-  Restamp();
 }
 
-void DirectoryIndex::Removed(std::string_view name) {
-  if (!stamp_) return;
+void DirectoryIndex::Erase(std::string_view name) {
   const auto [first, last] = EntriesLike(name);
   const auto found =
       std::find_if(first, last, [&](std::size_t offset) { return NameAt(offset) == name; });
@@ -103,6 +100,25 @@ void DirectoryIndex::Removed(std::string_view name) {
     order_.erase(found);
     CompactIfWasteful();
   }
+}
+
+void DirectoryIndex::Added(std::string_view name) {
+  if (!stamp_) return;
+  Insert(name);
+  Restamp();
+}
+
+void DirectoryIndex::Removed(std::string_view name) {
+  if (!stamp_) return;
+  Erase(name);
+  Restamp();
+}
+
+void DirectoryIndex::Renamed(std::string_view from, std::string_view to) {
+  if (!stamp_) return;
+  Erase(from);
+  Insert(to);
+  // One change of the directory, one new stamp.
   Restamp();
 }
 

@@ -23,9 +23,10 @@ class DirectoryIndex {
   // included. Empty when the directory cannot be read.
   std::vector<std::string> SpellingsOf(std::string_view name);
 
-  // The program itself made or removed the entry `name`.
+  // The program itself made or removed the entry `name`, or renamed `from` to `to`.
   void Added(std::string_view name);
   void Removed(std::string_view name);
+  void Renamed(std::string_view from, std::string_view to);
 
  private:
   struct Stamp {
@@ -46,6 +47,9 @@ class DirectoryIndex {
   std::pair<std::vector<std::size_t>::iterator, std::vector<std::size_t>::iterator> EntriesLike(
       std::string_view name);
   std::string_view NameAt(std::size_t offset) const;
+  // The own changes to what was read, before the one Restamp after them.
+  void Insert(std::string_view name);
+  void Erase(std::string_view name);
   void Forget();
   // Drops the bytes of removed names once they are a quarter of all.
   void CompactIfWasteful();

@@ -61,6 +61,34 @@ TEST(DirectoryIndex, KnowsTheProgramsOwnChangesAndSeesOthersOnceTheDirectoryChan
   EXPECT_TRUE(index.SpellingsOf("MENU.WRK").empty());
 }
 
+// The program's own renames, to a new name and over one that stands, are known without reading
+// the directory again; the next change of another program is seen all the same.
+TEST(DirectoryIndex, KnowsTheProgramsOwnRenamesAndSeesTheNextChangeOfAnotherProgram) {
+  const testing::TempDir dir;
+  dir.Write("menu.wrk", "");
+  dir.Write("Menu.Mdf", "");
+  DirectoryIndex index(AT_FDCWD);
+  ASSERT_EQ(index.SpellingsOf("MENU.MDF"), std::vector<std::string>{"Menu.Mdf"});
+
+  ASSERT_EQ(::rename("menu.wrk", "MENU.MDF"), 0);
+  index.Renamed("menu.wrk", "MENU.MDF");
+  EXPECT_TRUE(index.SpellingsOf("MENU.WRK").empty());
+  EXPECT_EQ(Sorted(index.SpellingsOf("menu.mdf")),
+            (std::vector<std::string>{"MENU.MDF", "Menu.Mdf"}));
+
+  dir.Write("menu.new", "");
+  index.Added("menu.new");
+  ASSERT_EQ(::rename("menu.new", "Menu.Mdf"), 0);
+  index.Renamed("menu.new", "Menu.Mdf");
+  EXPECT_TRUE(index.SpellingsOf("MENU.NEW").empty());
+  EXPECT_EQ(Sorted(index.SpellingsOf("menu.mdf")),
+            (std::vector<std::string>{"MENU.MDF", "Menu.Mdf"}));
+
+  dir.Write("MENU.WRK", "");
+  TouchFar(".", 1'000'000'000);
+  EXPECT_EQ(index.SpellingsOf("menu.wrk"), std::vector<std::string>{"MENU.WRK"});
+}
+
 // An All run's own changes: for each menu file a work file made, the menu file renamed to its
 // backup and the work file to the menu file. The names dropped on the way are reclaimed as they
 // pile up; what is left must still be found, twins included.

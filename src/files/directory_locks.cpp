@@ -56,16 +56,23 @@ long long HolderOf(const FileIdentity& directory) {
 
 }  // namespace
 
+bool DirectoryLocks::IsHeld(const FileIdentity& directory) const {
+  return std::any_of(held_.begin(), held_.end(),
+                     [&](const Held& held) { return held.directory == directory; });
+}
+
 void DirectoryLocks::Lock(int directory) {
-  // A description of its own, readable, since flock takes no handle opened with O_PATH.
-  UniqueFd fd(::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY));
+  // A directory held already needs no descriptor of its own to tell it.
   struct stat status {};
-  if (fd.get() < 0 || ::fstat(fd.get(), &status) != 0) return;
-  const FileIdentity identity = FileIdentity::Of(status);
-  if (std::any_of(held_.begin(), held_.end(),
-                  [&](const Held& held) { return held.directory == identity; })) {
+  if (!held_.empty() && ::fstatat(directory, ".", &status, 0) == 0 &&
+      IsHeld(FileIdentity::Of(status))) {
     return;
   }
+  // A description of its own, readable, since flock takes no handle opened with O_PATH.
+  UniqueFd fd(::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY));
+  if (fd.get() < 0 || ::fstat(fd.get(), &status) != 0) return;
+  const FileIdentity identity = FileIdentity::Of(status);
+  if (IsHeld(identity)) return;
   const auto deadline = std::chrono::steady_clock::now() + patience_;
   auto pause = std::chrono::milliseconds(2);
   for (;;) {

@@ -30,6 +30,8 @@ class DirectoryLocks {
     UniqueFd fd;
   };
 
+  bool IsHeld(const FileIdentity& directory) const;
+
   std::chrono::milliseconds patience_;
   std::vector<Held> held_;
 };

@@ -93,6 +93,29 @@ TEST(DirectoryLocks, ARunWaitsForTheOtherToLeaveAndHoldsTheDirectoryUntilRelease
   EXPECT_TRUE(other.Enter());
 }
 
+// What is held already is told from the directory's identity alone; any other directory is
+// locked in its own right, whichever is asked for first.
+TEST(DirectoryLocks, EachDirectoryIsLockedBesideTheOnesHeldAlready) {
+  const testing::TempDir dir;
+  std::filesystem::create_directory("first");
+  std::filesystem::create_directory("second");
+  DirectoryLocks locks(milliseconds(10));
+  for (const char* directory : {"first", "second", "first", "."}) {
+    locks.Lock(HandleOn(dir.path() / directory).get());
+  }
+  auto other_run_enters = [](const char* directory) {
+    const UniqueFd other(::open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return ::flock(other.get(), LOCK_EX | LOCK_NB) == 0;
+  };
+  for (const char* directory : {"first", "second", "."}) {
+    EXPECT_FALSE(other_run_enters(directory)) << directory;
+  }
+  locks.ReleaseAll();
+  for (const char* directory : {"first", "second", "."}) {
+    EXPECT_TRUE(other_run_enters(directory)) << directory;
+  }
+}
+
 TEST(DirectoryLocks, ADirectoryThatCannotBeOpenedIsPassedOver) {
   const testing::TempDir dir;
   DirectoryLocks locks(milliseconds(10));

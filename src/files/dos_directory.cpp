@@ -30,19 +30,23 @@ Iterator ReachedSpelling(std::string_view name, Iterator first, Iterator last, S
 DosDirectory::DosDirectory(DirectoryHandles& handles, std::filesystem::path path)
     : handles_(handles), path_(std::move(path)), index_(handles_.HandleOf(path_)) {}
 
-bool DosDirectory::Exists(const std::string& name) {
-  return StatusOfEntry(handles_.EntryOf(path_ / name), AT_SYMLINK_NOFOLLOW).has_value();
+std::optional<struct stat> DosDirectory::LookAt(const std::string& name, const EntryLook& look) {
+  return look(handles_.EntryOf(path_ / name));
 }
 
-std::optional<std::string> DosDirectory::EntryReachedBy(const std::string& name) {
-  if (name == "." || name == ".." || Exists(name)) return name;
+std::optional<DosDirectory::Reached> DosDirectory::EntryReachedBy(const std::string& name,
+                                                                  const EntryLook& look) {
+  if (name == "." || name == "..") return Reached{name, std::nullopt};
+  if (auto status = LookAt(name, look)) return Reached{name, status};
   std::vector<std::string> spellings = index_.SpellingsOf(name);
   // Missing, though the index may not have seen it go yet.
   std::erase(spellings, name);
   const auto reached = ReachedSpelling(name, spellings.begin(), spellings.end(),
                                        [](std::string_view spelling) { return spelling; });
-  if (reached == spellings.end() || !Exists(*reached)) return std::nullopt;
-  return std::move(*reached);
+  if (reached == spellings.end()) return std::nullopt;
+  auto status = LookAt(*reached, look);
+  if (!status) return std::nullopt;
+  return Reached{std::move(*reached), status};
 }
 
 std::vector<std::string> DosDirectory::SpellingsOf(std::string_view name) {

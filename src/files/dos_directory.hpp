@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -23,9 +25,17 @@ class DosDirectory {
   // outlive it.
   DosDirectory(DirectoryHandles& handles, std::filesystem::path path);
 
-  // The name of the entry the file name `name` reaches; "." and ".." reach themselves. The
-  // directory is read only when no entry is spelt exactly so, and then kept (DirectoryIndex).
-  std::optional<std::string> EntryReachedBy(const std::string& name);
+  struct Reached {
+    std::string name;
+    // The entry itself as the look that found it saw it; nothing for "." and "..", which reach
+    // themselves without a look.
+    std::optional<struct stat> status;
+  };
+  // The entry the file name `name` reaches, each entry looked at with `look`; "." and ".." reach
+  // themselves. The directory is read only when no entry is spelt exactly so, and then kept
+  // (DirectoryIndex).
+  std::optional<Reached> EntryReachedBy(const std::string& name,
+                                        const EntryLook& look = LookAtEntry);
 
   // Every entry whose name is `name` but for case, the exact spelling included. Empty when the
   // directory cannot be read.
@@ -43,9 +53,10 @@ class DosDirectory {
   // The program itself made or removed the entry `name`.
   void Added(std::string_view name) { index_.Added(name); }
   void Removed(std::string_view name) { index_.Removed(name); }
+  void Renamed(std::string_view from, std::string_view to) { index_.Renamed(from, to); }
 
  private:
-  bool Exists(const std::string& name);
+  std::optional<struct stat> LookAt(const std::string& name, const EntryLook& look);
 
   DirectoryHandles& handles_;
   std::filesystem::path path_;

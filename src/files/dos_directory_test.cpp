@@ -1,6 +1,7 @@
 #include "files/dos_directory.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -40,6 +41,12 @@ struct ReachCase {
   std::optional<std::string> reached;
 };
 
+std::optional<std::string> NameReached(DosDirectory& directory, const std::string& name) {
+  const auto reached = directory.EntryReachedBy(name);
+  if (!reached) return std::nullopt;
+  return reached->name;
+}
+
 TEST(DosDirectory, ANameReachesItsOwnSpellingElseItsOnlyTwin) {
   const std::vector<ReachCase> cases = {
       {{"menu.mdf"}, "MENU.MDF", "menu.mdf"},
@@ -63,7 +70,15 @@ TEST(DosDirectory, ANameReachesItsOwnSpellingElseItsOnlyTwin) {
     Make(dir, "folder", c.entries);
     DirectoryHandles handles;
     DosDirectory folder(handles, "folder");
-    EXPECT_EQ(folder.EntryReachedBy(c.name), c.reached) << c.name;
+    const auto reached = folder.EntryReachedBy(c.name);
+    EXPECT_EQ(reached ? std::optional(reached->name) : std::nullopt, c.reached) << c.name;
+    if (!reached || c.name == "." || c.name == "..") continue;
+    // What the look that found the entry saw is the entry itself, a link not followed.
+    struct stat entry {};
+    ASSERT_EQ(::lstat(("folder/" + reached->name).c_str(), &entry), 0) << c.name;
+    ASSERT_TRUE(reached->status.has_value()) << c.name;
+    EXPECT_EQ(reached->status->st_ino, entry.st_ino) << c.name;
+    EXPECT_EQ(S_ISLNK(reached->status->st_mode), S_ISLNK(entry.st_mode)) << c.name;
   }
 }
 
@@ -84,7 +99,7 @@ TEST(DosDirectory, TheScanSaysWhatEachDosNameReaches) {
     std::set<std::string> scanned;
     for (const DosDirectory::Entry& entry : current.Scan()) {
       scanned.insert(entry.name);
-      const bool reached = current.EntryReachedBy(UpperCase(entry.name)) == entry.name;
+      const bool reached = NameReached(current, UpperCase(entry.name)) == entry.name;
       EXPECT_EQ(entry.reached_by_dos_name, reached) << entry.name;
     }
     std::set<std::string> expected(entries.begin(), entries.end());
@@ -105,7 +120,7 @@ TEST(DosDirectory, AScanOfWhatIsNoDirectoryFailsWhereALookupFindsNothing) {
   DirectoryHandles handles;
   DosDirectory plain(handles, "plain");
   EXPECT_THROW(plain.Scan(), Failure);
-  EXPECT_EQ(plain.EntryReachedBy("MENU.MDF"), std::nullopt);
+  EXPECT_EQ(NameReached(plain, "MENU.MDF"), std::nullopt);
   EXPECT_TRUE(plain.SpellingsOf("MENU.MDF").empty());
 }
 

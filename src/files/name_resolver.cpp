@@ -97,11 +97,6 @@ bool NameResolver::IsDirectory(const std::filesystem::path& path) {
   return status && S_ISDIR(status->st_mode);
 }
 
-bool NameResolver::IsSymbolicLink(const std::filesystem::path& path) {
-  const auto status = StatusOfEntry(handles_.EntryOf(path), AT_SYMLINK_NOFOLLOW);
-  return status && S_ISLNK(status->st_mode);
-}
-
 DirectoryEntry NameResolver::EntryOf(const std::filesystem::path& path) {
   return handles_.EntryOf(path);
 }
@@ -153,11 +148,12 @@ bool NameResolver::HasTwin(const Leader& leader) {
   return DosDirectoryAt(leader.directory).SpellingsOf(leader.file_name).size() > 1;
 }
 
-LocatedFile NameResolver::LocateIn(const std::filesystem::path& directory,
-                                   const std::string& name) {
-  std::optional<std::string> reached = DosDirectoryAt(directory).EntryReachedBy(name);
-  if (!reached) return {std::nullopt, directory / name};
-  return {directory / *reached, directory / name};
+LocatedFile NameResolver::LocateIn(const std::filesystem::path& directory, const std::string& name,
+                                   const EntryLook& look) {
+  std::optional<DosDirectory::Reached> reached =
+      DosDirectoryAt(directory).EntryReachedBy(name, look);
+  if (!reached) return {std::nullopt, directory / name, std::nullopt};
+  return {directory / reached->name, directory / name, reached->status};
 }
 
 std::optional<std::string> NameResolver::LinuxSpelling(std::string_view argument,
@@ -178,25 +174,38 @@ std::optional<std::string> NameResolver::LinuxSpelling(std::string_view argument
   return std::string(argument) + spellings.front().substr(file.size());
 }
 
-LocatedFile NameResolver::Locate(std::string_view name) {
+LocatedFile NameResolver::Locate(std::string_view name, const EntryLook& look) {
   const Parts parts = Split(name);
   if (!leader_ || leader_->key != KeyOf(parts.directory, *leader_->followers, parts.name)) {
-    return LocateIn(parts.directory, parts.name);
+    return LocateIn(parts.directory, parts.name, look);
   }
   Leader& leader = *leader_;
-  auto first = leader.names.find(UpperCase(parts.name));
+  const std::string key = UpperCase(parts.name);
+  const auto first = leader.names.find(key);
   if (first == leader.names.end()) {
     LocatedFile found =
-        LocateIn(leader.directory, leader.followers->SpeltLike(leader.file_name, parts.name));
+        LocateIn(leader.directory, leader.followers->SpeltLike(leader.file_name, parts.name), look);
     // An entry spelt otherwise may as well be the twin's as the leader's.
-    if (found.entry && *found.entry != found.new_path && HasTwin(leader)) found.entry.reset();
-    first = leader.names.emplace(UpperCase(parts.name), std::move(found)).first;
+    if (found.entry && *found.entry != found.new_path && HasTwin(leader)) {
+      found.entry.reset();
+      found.status.reset();
+    }
+    leader.names.emplace(key, Leader::FirstPlace{found.entry, found.new_path});
+    // Looked at just now, the exact spelling before any other: the looks below would only ask
+    // the same again.
+    return found;
   }
   // The same place as the first time: what the program made there, else the entry found then.
-  const LocatedFile& then = first->second;
-  if (Exists(then.new_path)) return {then.new_path, then.new_path};
-  if (then.entry && Exists(*then.entry)) return then;
-  return {std::nullopt, then.new_path};
+  const Leader::FirstPlace& then = first->second;
+  if (auto status = look(handles_.EntryOf(then.new_path))) {
+    return {then.new_path, then.new_path, status};
+  }
+  if (then.entry && *then.entry != then.new_path) {
+    if (auto status = look(handles_.EntryOf(*then.entry))) {
+      return {then.entry, then.new_path, status};
+    }
+  }
+  return {std::nullopt, then.new_path, std::nullopt};
 }
 
 LocatedFile NameResolver::LocateLeader(std::string_view name, const FollowingNames& followers) {
@@ -205,18 +214,22 @@ LocatedFile NameResolver::LocateLeader(std::string_view name, const FollowingNam
   LocatedFile found = LocateIn(parts.directory, parts.name);
   if (!found.entry) return found;
   std::filesystem::path file = *found.entry;
-  if (IsSymbolicLink(file)) {
+  std::optional<struct stat> status = found.status;
+  // "." and ".." are found without a look.
+  if (!status) status = LookAtEntry(handles_.EntryOf(file));
+  if (status && S_ISLNK(status->st_mode)) {
     auto target = FinalTarget(file);
     if (!target) return found;
     file = std::move(*target);
+    status.reset();
   }
   leader_ = Leader{&followers,
                    KeyOf(parts.directory, followers, parts.name),
                    file.parent_path(),
                    file.filename().string(),
                    {}};
-  leader_->names.emplace(UpperCase(parts.name), LocatedFile{file, file});
-  return {file, file};
+  leader_->names.emplace(UpperCase(parts.name), Leader::FirstPlace{file, file});
+  return {file, file, status};
 }
 
 void NameResolver::Added(const std::filesystem::path& path) {
@@ -227,6 +240,18 @@ void NameResolver::Added(const std::filesystem::path& path) {
 void NameResolver::Removed(const std::filesystem::path& path) {
   const auto directory = dos_directories_.find(path.parent_path());
   if (directory != dos_directories_.end()) directory->second.Removed(path.filename().string());
+}
+
+void NameResolver::Renamed(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (from.parent_path() != to.parent_path()) {
+    Removed(from);
+    Added(to);
+    return;
+  }
+  const auto directory = dos_directories_.find(to.parent_path());
+  if (directory != dos_directories_.end()) {
+    directory->second.Renamed(from.filename().string(), to.filename().string());
+  }
 }
 
 }  // namespace zormel::files

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -19,6 +21,9 @@ struct LocatedFile {
   std::optional<std::filesystem::path> entry;
   // Where a file of that name is made (created, or renamed to) when it has no entry.
   std::filesystem::path new_path;
+  // The entry itself as the look that found it saw it, for the rest of the same operation;
+  // nothing where the entry was taken without a look ("." and "..", the file a link points to).
+  std::optional<struct stat> status;
 };
 
 // Turns a DOS file name into the Linux file it means: its file name (and, taken as DOS names, each
@@ -38,8 +43,13 @@ class NameResolver {
     std::filesystem::path directory;
     // The leader's own name in its directory.
     std::string file_name;
-    // What each name (upper-cased) led to first: its entry then, and where it is made.
-    std::unordered_map<std::string, LocatedFile> names;
+    // Where a name led the first time: its entry then, and where it is made.
+    struct FirstPlace {
+      std::optional<std::filesystem::path> entry;
+      std::filesystem::path new_path;
+    };
+    // Each name's, upper-cased.
+    std::unordered_map<std::string, FirstPlace> names;
   };
 
   // How the directories before the file name are taken.
@@ -57,8 +67,8 @@ class NameResolver {
   // double quote, one of "+,:;<=>[]|" (a colon is allowed right after a drive letter) or a
   // wildcard (with kAsSpelt directories, the file name alone is checked). A drive letter is
   // dropped, "\" separates directories like "/"; error 76 when a directory part leads to no
-  // directory.
-  LocatedFile Locate(std::string_view name);
+  // directory. The file name's entries are looked at with `look`.
+  LocatedFile Locate(std::string_view name, const EntryLook& look = LookAtEntry);
 
   // The Linux name a command-line argument is, when a file is spelt so: the argument itself
   // when its file name holds `extension` (in upper case, such as ".TXT") in any case, else the
@@ -85,9 +95,10 @@ class NameResolver {
   std::optional<Leader> TakeLeader() { return std::exchange(leader_, std::nullopt); }
   void PutBackLeader(std::optional<Leader> leader) { leader_ = std::move(leader); }
 
-  // The program itself made or removed the entry at `path`.
+  // The program itself made or removed the entry at `path`, or renamed `from` to `to`.
   void Added(const std::filesystem::path& path);
   void Removed(const std::filesystem::path& path);
+  void Renamed(const std::filesystem::path& from, const std::filesystem::path& to);
 
  private:
   struct Parts {
@@ -98,9 +109,9 @@ class NameResolver {
   Parts Split(std::string_view name);
   bool Exists(const std::filesystem::path& path);
   bool IsDirectory(const std::filesystem::path& path);
-  bool IsSymbolicLink(const std::filesystem::path& path);
   // The entry `name` reaches in the directory.
-  LocatedFile LocateIn(const std::filesystem::path& directory, const std::string& name);
+  LocatedFile LocateIn(const std::filesystem::path& directory, const std::string& name,
+                       const EntryLook& look = LookAtEntry);
   // Whether another entry differs from the leader only in case: the names that follow it are
   // then taken only as they are spelt.
   bool HasTwin(const Leader& leader);
