@@ -177,7 +177,7 @@ Verdict Diff(const std::string& name, bool colour) {
     const DiffSide after{rewritten.get(), files.work_file.string(),
                          HeaderLabel(files.shown_name, StatusOf(rewritten.get()).st_mtim)};
     const bool changed = WriteUnifiedDiff(before, after, spool, colour, STDOUT_FILENO,
-                                          rewrite::pieces::PlanFor(menu_status));
+                                          rewrite::pieces::PlanForDiff(menu_status));
     menu_file.CheckUnchanged();
     return changed;
   });
