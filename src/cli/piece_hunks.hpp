@@ -44,7 +44,6 @@ class PieceHunks {
     std::size_t begin = 0;
     std::size_t end = 0;
   };
-  const std::vector<Step>& steps() const { return steps_; }
 
  private:
   std::string_view TextOf(const Step& step) const {

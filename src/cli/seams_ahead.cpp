@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "files/helper_thread.hpp"
+#include "rewrite/pieces/small_stacks.hpp"
 
 namespace zormel::cli {
 namespace {
@@ -10,6 +11,8 @@ namespace {
 // Seams found and not yet taken, at most: each is a few words, and this many pieces are more
 // than the helpers have in hand.
 constexpr std::size_t kMostAhead = 64;
+// Counting line ends needs little stack: a small one fits in a run held to a small address space.
+constexpr std::size_t kStackSize = std::size_t{256} * 1024;
 
 }  // namespace
 
@@ -19,6 +22,7 @@ SeamsAhead::SeamsAhead(const DiffSide& menu_file, const DiffSide& rewrite, std::
       finder_(before_, after_),
       piece_size_(piece_size) {
   try {
+    const rewrite::pieces::SmallStacks small_stacks(kStackSize);
     helper_ = files::HelperThread([this] { FindAll(); });
   } catch (const std::system_error&) {
     // Found by the thread that asks for them.
