@@ -21,7 +21,6 @@ inline constexpr std::string_view kReset = "\x1b[m";
 struct TextSink {
   void Append(std::string_view bytes) { text.append(bytes); }
   void AppendLine(char mark, std::string_view line) {
-    text.reserve(text.size() + line.size() + 2);
     text += mark;
     text.append(line);
     text += '\n';

@@ -60,7 +60,7 @@ std::vector<Seam> PairEnds(const Files& files) {
 }
 
 const std::vector<Case>& Cases() {
-  static const std::vector<Case> cases = {
+  static const std::vector<Case> kCases = {
       {"CR LF lines", "a\r\nbb\r\n\r\nccc\r\nd\r\n", "a\r\nbb\r\n\r\nccc\r\nd\r\n"},
       {"LF lines", "a\nbb\n\nccc\nd\n", "a\r\nbb\r\n\r\nccc\r\nd\r\n"},
       {"lone CRs", "a\rb\r\rc\nd\r\n\r\r\n", "a\r\nb\r\n\r\nc\r\nd\r\n\r\n\r\n"},
@@ -76,7 +76,7 @@ const std::vector<Case>& Cases() {
        std::string(300, 'x') + "\r\n" + std::string(5, '\r') + "\n" + std::string(200, '\n'),
        std::string(300, 'x') + "\r\n" + std::string(6 + 200, '\n')},
   };
-  return cases;
+  return kCases;
 }
 
 TEST(SeamFinder, CutsWherePairsEnd) {

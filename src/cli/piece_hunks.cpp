@@ -1,5 +1,6 @@
 #include "cli/piece_hunks.hpp"
 
+#include <algorithm>
 #include <optional>
 
 #include "cli/diff_output.hpp"
@@ -25,10 +26,12 @@ class LeadingPairs {
   }
 
   void AddSteps(std::vector<Step>& steps) const {
-    for (const PairedLines& pair : first_)
+    const auto unchanged = [&](const PairedLines& pair) {
       steps.push_back({.kind = Kind::kUnchanged, .pair = pair});
+    };
+    std::for_each(first_.begin(), first_.end(), unchanged);
     if (count_ > kJoiningGap) steps.push_back({.kind = Kind::kGap});
-    for (const PairedLines& pair : last_) steps.push_back({.kind = Kind::kUnchanged, .pair = pair});
+    std::for_each(last_.begin(), last_.end(), unchanged);
   }
 
  private:

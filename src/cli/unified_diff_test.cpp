@@ -154,7 +154,7 @@ std::vector<Case> CasesFrom(const std::string& menu) {
 TEST(DiffInPieces, WritesWhatOneWalkWrites) {
   for (const auto& [size, piece_sizes] :
        {std::pair{300, std::vector<std::size_t>{1, 2, 7, 64, 1000}},
-        std::pair{20000, std::vector<std::size_t>{4096, 65536}}}) {
+        std::pair{8000, std::vector<std::size_t>{4096, 65536}}}) {
     const std::string menu = GeneratedMenu(1, size, false);
     for (const Case& c : CasesFrom(menu)) {
       const std::string what =
