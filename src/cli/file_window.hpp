@@ -25,6 +25,9 @@ class FileWindow {
   // 64, is the window's.
   FileWindow(int fd, std::string what, std::size_t size = kDefaultSize);
 
+  // The most bytes it holds.
+  std::size_t size() const { return size_; }
+
   // The bytes from `offset` on that the window holds: at least one, none only at or past the
   // file's end. The window moves to `offset` when it does not hold that byte.
   std::string_view At(std::uint64_t offset) {

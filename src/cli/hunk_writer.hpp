@@ -21,6 +21,16 @@ inline constexpr std::uint64_t kJoiningGap = 2 * kContextLines;
 // longer one goes out in pieces.
 template <typename Lines>
 void WriteLines(FileWindow& file, const LineSpan& span, DiffLine kind, Lines& out) {
+  if (span.lines == 1 && span.size > 0 && span.size <= file.size()) {
+    // Most spans are one line: its end is known.
+    std::string_view bytes = file.At(span.offset);
+    if (bytes.size() < span.size) bytes = file.From(span.offset);
+    if (bytes.size() >= span.size) {
+      const bool ended = bytes[span.size - 1] == '\n';
+      out.Line(kind, bytes.substr(0, span.size - (ended ? 1 : 0)), ended);
+      return;
+    }
+  }
   std::uint64_t offset = span.offset;
   const std::uint64_t end = span.offset + span.size;
   bool in_line = false;
