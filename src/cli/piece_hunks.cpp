@@ -116,6 +116,11 @@ class PieceOutput : public DiffLines<TextSink> {
 void PieceHunks::Make(FileWindow& before, FileWindow& after, const Seam& start, const Seam& end,
                       bool colour) {
   text_.text.clear();
+  // Room for all its lines and their marks, made once: grown by doubling, the text would take
+  // up to twice the memory it needs.
+  const std::uint64_t bytes =
+      end.before_offset - start.before_offset + end.after_offset - start.after_offset;
+  text_.text.reserve(bytes + bytes / 8);
   steps_.clear();
   PieceOutput out(text_, steps_, colour);
   HunkWriter<PieceOutput> writer(before, after, out);
