@@ -12,24 +12,21 @@
 namespace zormel::cli {
 namespace {
 
-// Large enough that a menu file's lines, 32,767 characters at the most, are nearly always
-// looked at whole.
-constexpr std::size_t kWindowSize = std::size_t{256} * 1024;
-static_assert(kWindowSize % files::kMarkBlockSize == 0);
 // The marks load the window's blocks aligned, as operator new aligns the buffer.
 static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ >= 16);
 
 }  // namespace
 
-FileWindow::FileWindow(int fd, std::string what)
+FileWindow::FileWindow(int fd, std::string what, std::size_t size)
     : fd_(fd),
       what_(std::move(what)),
-      buffer_(std::make_unique_for_overwrite<char[]>(kWindowSize)),
-      marks_(kWindowSize / kMarkBlockSize) {}
+      size_(size),
+      buffer_(std::make_unique_for_overwrite<char[]>(size)),
+      marks_(size / kMarkBlockSize) {}
 
 void FileWindow::Move(std::uint64_t offset) {
   const ssize_t count = dos::RetryOnInterrupt(
-      [&] { return ::pread(fd_, buffer_.get(), kWindowSize, static_cast<off_t>(offset)); });
+      [&] { return ::pread(fd_, buffer_.get(), size_, static_cast<off_t>(offset)); });
   if (count < 0) throw std::system_error(errno, std::generic_category(), what_);
   start_ = offset;
   filled_ = static_cast<std::size_t>(count);

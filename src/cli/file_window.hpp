@@ -17,8 +17,16 @@ namespace zormel::cli {
 // stays at the window's size whatever the file's.
 class FileWindow {
  public:
-  // `what` names the file in the std::system_error of a failed read.
-  FileWindow(int fd, std::string what);
+  // Large enough that a menu file's lines, 32,767 characters at the most, are nearly always
+  // looked at whole.
+  static constexpr std::size_t kDefaultSize = std::size_t{256} * 1024;
+
+  // `what` names the file in the std::system_error of a failed read; `size`, a multiple of
+  // 64, is the window's.
+  FileWindow(int fd, std::string what, std::size_t size = kDefaultSize);
+
+  // The most bytes it holds.
+  std::size_t size() const { return size_; }
 
   // The bytes from `offset` on that the window holds: at least one, none only at or past the
   // file's end. The window moves to `offset` when it does not hold that byte.
@@ -26,6 +34,13 @@ class FileWindow {
     if (offset < start_ || offset - start_ >= filled_) Move(offset);
     const auto skipped = static_cast<std::size_t>(offset - start_);
     return {buffer_.get() + skipped, filled_ - skipped};
+  }
+
+  // As At, the window moved to `offset` unless it starts there: as many bytes from it as the
+  // window holds, whatever it held before.
+  std::string_view From(std::uint64_t offset) {
+    if (offset != start_) Move(offset);
+    return At(offset);
   }
 
   // Where the first CR, LF, NUL or Ctrl-Z lies in At(offset), or npos when it holds none. The
@@ -54,6 +69,7 @@ class FileWindow {
 
   int fd_;
   std::string what_;
+  std::size_t size_;
   std::unique_ptr<char[]> buffer_;
   std::uint64_t start_ = 0;
   std::size_t filled_ = 0;

@@ -39,7 +39,8 @@ void HunkSpool::Spill(std::string_view bytes) {
 }
 
 void HunkSpool::MoveTo(std::string& buffer, int fd, std::string_view what) {
-  if (spooled_ == 0) {
+  // A large hunk goes out from where it lies, not copied into the buffer first.
+  if (spooled_ == 0 && held_ < kBlockSize) {
     buffer.append(memory_.get(), held_);
     held_ = 0;
     return;
@@ -59,6 +60,7 @@ void HunkSpool::MoveTo(std::string& buffer, int fd, std::string_view what) {
   }
   WriteAll(fd, {memory_.get(), held_}, what);
   held_ = 0;
+  if (spooled_ == 0) return;
   spooled_ = 0;
   // The disk space goes back at once, not only at the end of the diff.
   if (::ftruncate(spool_fd_, 0) != 0) Refused(what_);

@@ -41,8 +41,8 @@ class HunkSpool {
     held_ += text.size() + 2;
   }
 
-  // Adds what it keeps to `buffer` when it all lies in memory; else writes the buffer and then
-  // what it keeps to `fd` (`what` names it in errors). Empties itself.
+  // Adds what it keeps to `buffer` when it is a little, in memory; else writes the buffer and
+  // then what it keeps to `fd` (`what` names it in errors). Empties itself.
   void MoveTo(std::string& buffer, int fd, std::string_view what);
 
  private:

@@ -10,7 +10,7 @@ using files::kEndOfText;
 using files::kLineFeed;
 
 std::optional<PairedLines> LinePairing::Next() {
-  if (ended_) return std::nullopt;
+  if (ended_ || (end_ && before_offset_ >= end_->before_offset)) return std::nullopt;
   const MenuLine line = ReadMenuLine(before_offset_);
   if (line.end == before_offset_ || line.text_ended) return Rest();
   const auto rewritten = SkipRewrittenLines(after_offset_, line.lines_read);
@@ -92,10 +92,13 @@ std::optional<std::uint64_t> LinePairing::SkipRewrittenLines(std::uint64_t offse
   return offset;
 }
 
-LineSpan LinePairing::SpanToEnd(FileWindow& file, std::uint64_t offset, std::uint64_t first) {
+LineSpan LinePairing::SpanToEnd(FileWindow& file, std::uint64_t offset, std::uint64_t first,
+                                std::uint64_t limit) {
   LineSpan span{.offset = offset, .first = first};
   bool unended = false;
-  for (std::string_view bytes = file.At(offset); !bytes.empty(); bytes = file.At(offset)) {
+  for (std::string_view bytes = file.At(offset); !bytes.empty() && offset < limit;
+       bytes = file.At(offset)) {
+    bytes = bytes.substr(0, limit - offset);
     for (std::size_t at = 0; (at = bytes.find(kLineFeed, at)) != std::string_view::npos; ++at) {
       ++span.lines;
     }
@@ -109,8 +112,12 @@ LineSpan LinePairing::SpanToEnd(FileWindow& file, std::uint64_t offset, std::uin
 
 std::optional<PairedLines> LinePairing::Rest() {
   ended_ = true;
-  PairedLines rest{.before = SpanToEnd(before_, before_offset_, before_line_),
-                   .after = SpanToEnd(after_, after_offset_, after_line_)};
+  // Within a piece only when a file changed since it was cut: the rest of the piece.
+  constexpr std::uint64_t kNoLimit = ~std::uint64_t{0};
+  PairedLines rest{
+      .before =
+          SpanToEnd(before_, before_offset_, before_line_, end_ ? end_->before_offset : kNoLimit),
+      .after = SpanToEnd(after_, after_offset_, after_line_, end_ ? end_->after_offset : kNoLimit)};
   if (rest.before.size == 0 && rest.after.size == 0) return std::nullopt;
   return rest;
 }

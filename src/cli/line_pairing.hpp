@@ -15,6 +15,16 @@ struct LineSpan {
   std::uint64_t lines = 0;
 };
 
+// Where a menu file and its rewrite may be cut into pieces: just behind a line feed of the menu
+// file and the rewrite's lines made of the lines before it; the lines before it on each side.
+struct Seam {
+  std::uint64_t before_offset = 0;
+  std::uint64_t after_offset = 0;
+  std::uint64_t before_line = 0;
+  std::uint64_t after_line = 0;
+  bool operator==(const Seam&) const = default;
+};
+
 // Lines of a menu file and the lines its rewrite made of them.
 struct PairedLines {
   LineSpan before;
@@ -32,9 +42,19 @@ struct PairedLines {
 // larger one.
 class LinePairing {
  public:
-  LinePairing(FileWindow& before, FileWindow& after) : before_(before), after_(after) {}
+  // From `start` to the end of both, or to `end`, a later seam, where the pairs of the piece
+  // between them stop.
+  LinePairing(FileWindow& before, FileWindow& after, const Seam& start = {},
+              std::optional<Seam> end = std::nullopt)
+      : before_(before),
+        after_(after),
+        end_(end),
+        before_offset_(start.before_offset),
+        after_offset_(start.after_offset),
+        before_line_(start.before_line),
+        after_line_(start.after_line) {}
 
-  // The next pair; nothing after the end of both.
+  // The next pair; nothing after the end of both or at the end seam.
   std::optional<PairedLines> Next();
 
  private:
@@ -48,11 +68,13 @@ class LinePairing {
   std::optional<std::uint64_t> SkipRewrittenLines(std::uint64_t offset, std::uint64_t count);
   // The rest of both files, in one pair that is never the same.
   std::optional<PairedLines> Rest();
-  // From `offset` to the end of the file.
-  static LineSpan SpanToEnd(FileWindow& file, std::uint64_t offset, std::uint64_t first);
+  // From `offset` to the end of the file, or to `limit` when it comes first.
+  static LineSpan SpanToEnd(FileWindow& file, std::uint64_t offset, std::uint64_t first,
+                            std::uint64_t limit);
 
   FileWindow& before_;
   FileWindow& after_;
+  std::optional<Seam> end_;
   std::uint64_t before_offset_ = 0;
   std::uint64_t after_offset_ = 0;
   std::uint64_t before_line_ = 0;

@@ -23,6 +23,7 @@
 #include "dos/failure.hpp"
 #include "files/file_identity.hpp"
 #include "files/unique_fd.hpp"
+#include "rewrite/pieces/piece_plan.hpp"
 
 namespace zormel::cli {
 namespace {
@@ -129,10 +130,10 @@ std::variant<Rewritten, Verdict> Rewrite(const std::string& name,
   }
 }
 
-timespec ModifiedTime(int fd) {
+struct stat StatusOf(int fd) {
   struct stat status {};
   ::fstat(fd, &status);
-  return status.st_mtim;
+  return status;
 }
 
 // Rewrites the name in a private directory of its own and hands the result to the look, which
@@ -170,11 +171,13 @@ Verdict Diff(const std::string& name, bool colour) {
     const UniqueFd spool_fd = OpenOrThrow(spool_file, O_RDWR | O_CREAT | O_EXCL);
     directory.Remove();
     HunkSpool spool(spool_fd.get(), spool_file.string());
+    const struct stat menu_status = StatusOf(menu_file.fd());
     const DiffSide before{menu_file.fd(), files.menu_file.string(),
-                          HeaderLabel(files.shown_name, ModifiedTime(menu_file.fd()))};
+                          HeaderLabel(files.shown_name, menu_status.st_mtim)};
     const DiffSide after{rewritten.get(), files.work_file.string(),
-                         HeaderLabel(files.shown_name, ModifiedTime(rewritten.get()))};
-    const bool changed = WriteUnifiedDiff(before, after, spool, colour, STDOUT_FILENO);
+                         HeaderLabel(files.shown_name, StatusOf(rewritten.get()).st_mtim)};
+    const bool changed = WriteUnifiedDiff(before, after, spool, colour, STDOUT_FILENO,
+                                          rewrite::pieces::PlanForDiff(menu_status));
     menu_file.CheckUnchanged();
     return changed;
   });

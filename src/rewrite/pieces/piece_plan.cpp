@@ -12,6 +12,8 @@ namespace {
 constexpr off_t kBytesPerThread = off_t{2} * 1024 * 1024;
 // Beyond this many the one thread that writes the work file is the limit.
 constexpr std::size_t kMostThreads = 4;
+// Beyond this many for --diff the one thread that writes the diff out is the limit.
+constexpr std::size_t kMostDiffThreads = 6;
 // Fewer do not make up for the handing over of pieces, on a busy machine least of all.
 constexpr std::size_t kFewestThreads = 3;
 
@@ -32,6 +34,17 @@ PiecePlan PlanFor(const struct stat& menu_file) {
   const std::size_t threads = std::min({by_size, UsableProcessors() - 1, kMostThreads});
   if (threads < kFewestThreads) return {};
   return {.threads = threads};
+}
+
+PiecePlan PlanForDiff(const struct stat& menu_file) {
+  PiecePlan plan = PlanFor(menu_file);
+  if (plan.threads == 0) return plan;
+  // Besides the helpers: the thread that writes and the one that cuts.
+  const std::size_t processors = UsableProcessors();
+  const std::size_t spare = processors > 2 ? processors - 2 : 0;
+  const auto by_size = static_cast<std::size_t>(menu_file.st_size / kBytesPerThread);
+  plan.threads = std::max(plan.threads, std::min({by_size, spare, kMostDiffThreads}));
+  return plan;
 }
 
 std::size_t ProcessorsLeftToReadAhead() {

@@ -28,6 +28,10 @@ struct PiecePlan {
 // none on fewer than four processors, where they cost more than they give back.
 PiecePlan PlanFor(const struct stat& menu_file);
 
+// As PlanFor, for --diff: its helpers pair and write pieces while one thread writes them out
+// and another cuts them, and pay up to six helpers wherever the processors are there for them.
+PiecePlan PlanForDiff(const struct stat& menu_file);
+
 // The processors this program may run on beside the most helpers a plan gives and the writing
 // thread: those left for cutting the pieces ahead (see PieceSource) and reading them ahead (see
 // PieceReads). Helpers beyond them would take the others' time.

@@ -51,6 +51,29 @@ TEST(PiecePlan, HelpersGrowWithTheFileAndStopBelowTheProcessorsAllowed) {
   }
 }
 
+TEST(PiecePlan, TheDiffTakesMoreHelpersWhereTheProcessorsAndTheFileAllowThem) {
+  const testing::TempDir dir;
+  struct Case {
+    off_t size;
+    std::size_t processors;
+    std::size_t threads;
+  };
+  // As many helpers as a rewrite's at least, as files too small or too few processors have
+  // none; else one for each processor beside the thread that writes and the one that cuts, and
+  // for each 2 MiB of the file, up to six.
+  const Case cases[] = {
+      {6 * kMiB - 1, 12, 0}, {1024 * kMiB, 3, 0}, {1024 * kMiB, 4, 3},  {1024 * kMiB, 5, 4},
+      {1024 * kMiB, 7, 5},   {1024 * kMiB, 8, 6}, {1024 * kMiB, 12, 6}, {6 * kMiB, 12, 3},
+      {10 * kMiB, 12, 5},    {16 * kMiB, 12, 6},
+  };
+  for (const Case& c : cases) {
+    if (c.processors > testing::AllowedProcessors()) continue;
+    const testing::ProcessorAffinity affinity(c.processors);
+    const PiecePlan plan = PlanForDiff(FileOfSize(c.size));
+    EXPECT_EQ(plan.threads, c.threads) << c.size << " bytes on " << c.processors << " processors";
+  }
+}
+
 TEST(PiecePlan, PiecesAreReadAheadOnlyOnProcessorsLeftBesideTheMostHelpers) {
   const std::pair<std::size_t, std::size_t> cases[] = {{1, 0}, {4, 0}, {5, 0}, {6, 1}, {8, 3}};
   for (const auto& [processors, left] : cases) {
