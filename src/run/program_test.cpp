@@ -508,8 +508,9 @@ TEST_F(CommandLineRun, WhatChangedDuringTheRewriteIsNotReplaced) {
         if (backup_exists) dir_.Write("MENU.###", "backup");
         ChangedBeforeReplace at_look(c.change);
         ChangedAtReplace at_rename(c.change);
-        DirectoryCalls& calls = at_replace ? static_cast<DirectoryCalls&>(at_rename) : at_look;
-        const Outcome outcome = Run({"MENU"}, &calls);
+        DirectoryCalls* const calls =
+            at_replace ? static_cast<DirectoryCalls*>(&at_rename) : &at_look;
+        const Outcome outcome = Run({"MENU"}, calls);
         EXPECT_EQ(outcome.exit_code, kExitFailure) << what;
         EXPECT_EQ(outcome.err,
                   "Error  70  Occurred @ Line  140 \n"
