@@ -27,51 +27,48 @@ struct stat FileOfSize(off_t size) {
   return status;
 }
 
-TEST(PiecePlan, HelpersGrowWithTheFileAndStopBelowTheProcessorsAllowed) {
+// A file of the size on so many processors, and the helpers a plan gives it.
+struct HelpersCase {
+  off_t size;
+  std::size_t processors;
+  std::size_t threads;
+};
+
+// Each case the machine has the processors for, planned by `plan_for`.
+template <std::size_t N>
+void ExpectHelpers(PiecePlan (*plan_for)(const struct stat&), const HelpersCase (&cases)[N]) {
   const testing::TempDir dir;
-  struct Case {
-    off_t size;
-    std::size_t processors;
-    std::size_t threads;
-  };
-  // Below three helpers' share a file is read line by line; one processor is left to the
-  // thread that writes, and beyond four helpers that thread is the limit; on three processors
-  // or fewer no helper pays.
-  const Case cases[] = {
-      {0, 8, 0},           {6 * kMiB - 1, 8, 0}, {6 * kMiB, 8, 3},    {8 * kMiB - 1, 8, 3},
-      {8 * kMiB, 8, 4},    {1024 * kMiB, 8, 4},  {1024 * kMiB, 5, 4}, {1024 * kMiB, 4, 3},
-      {1024 * kMiB, 3, 0}, {1024 * kMiB, 2, 0},  {1024 * kMiB, 1, 0}, {8 * kMiB, 4, 3},
-  };
-  for (const Case& c : cases) {
+  for (const HelpersCase& c : cases) {
     if (c.processors > testing::AllowedProcessors()) continue;
     const testing::ProcessorAffinity affinity(c.processors);
-    const PiecePlan plan = PlanFor(FileOfSize(c.size));
+    const PiecePlan plan = plan_for(FileOfSize(c.size));
     EXPECT_EQ(plan.threads, c.threads) << c.size << " bytes on " << c.processors << " processors";
     EXPECT_EQ(plan.piece_size, kPieceSize);
   }
 }
 
-TEST(PiecePlan, TheDiffTakesMoreHelpersWhereTheProcessorsAndTheFileAllowThem) {
-  const testing::TempDir dir;
-  struct Case {
-    off_t size;
-    std::size_t processors;
-    std::size_t threads;
+TEST(PiecePlan, HelpersGrowWithTheFileAndStopBelowTheProcessorsAllowed) {
+  // Below three helpers' share a file is read line by line; one processor is left to the
+  // thread that writes, and beyond four helpers that thread is the limit; on three processors
+  // or fewer no helper pays.
+  const HelpersCase cases[] = {
+      {0, 8, 0},           {6 * kMiB - 1, 8, 0}, {6 * kMiB, 8, 3},    {8 * kMiB - 1, 8, 3},
+      {8 * kMiB, 8, 4},    {1024 * kMiB, 8, 4},  {1024 * kMiB, 5, 4}, {1024 * kMiB, 4, 3},
+      {1024 * kMiB, 3, 0}, {1024 * kMiB, 2, 0},  {1024 * kMiB, 1, 0}, {8 * kMiB, 4, 3},
   };
+  ExpectHelpers(PlanFor, cases);
+}
+
+TEST(PiecePlan, TheDiffTakesMoreHelpersWhereTheProcessorsAndTheFileAllowThem) {
   // As many helpers as a rewrite's at least, as files too small or too few processors have
   // none; else one for each processor beside the thread that writes and the one that cuts, and
   // for each 2 MiB of the file, up to six.
-  const Case cases[] = {
+  const HelpersCase cases[] = {
       {6 * kMiB - 1, 12, 0}, {1024 * kMiB, 3, 0}, {1024 * kMiB, 4, 3},  {1024 * kMiB, 5, 4},
       {1024 * kMiB, 7, 5},   {1024 * kMiB, 8, 6}, {1024 * kMiB, 12, 6}, {6 * kMiB, 12, 3},
       {10 * kMiB, 12, 5},    {16 * kMiB, 12, 6},
   };
-  for (const Case& c : cases) {
-    if (c.processors > testing::AllowedProcessors()) continue;
-    const testing::ProcessorAffinity affinity(c.processors);
-    const PiecePlan plan = PlanForDiff(FileOfSize(c.size));
-    EXPECT_EQ(plan.threads, c.threads) << c.size << " bytes on " << c.processors << " processors";
-  }
+  ExpectHelpers(PlanForDiff, cases);
 }
 
 TEST(PiecePlan, PiecesAreReadAheadOnlyOnProcessorsLeftBesideTheMostHelpers) {
