@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <span>
 #include <string>
 #include <utility>
 
@@ -35,8 +36,7 @@ struct HelpersCase {
 };
 
 // Each case the machine has the processors for, planned by `plan_for`.
-template <std::size_t N>
-void ExpectHelpers(PiecePlan (*plan_for)(const struct stat&), const HelpersCase (&cases)[N]) {
+void ExpectHelpers(PiecePlan (*plan_for)(const struct stat&), std::span<const HelpersCase> cases) {
   const testing::TempDir dir;
   for (const HelpersCase& c : cases) {
     if (c.processors > testing::AllowedProcessors()) continue;
