@@ -12,9 +12,6 @@
 namespace zormel::cli {
 namespace {
 
-// A helper looks at a piece's lines near each other: a smaller window than a walk's keeps the
-// pieces in hand small.
-constexpr std::size_t kPieceWindowSize = std::size_t{64} * 1024;
 // Pieces in hand beside the one each helper works on: the one being written out and one more
 // that lets a helper the system holds up fall behind without stopping the others.
 constexpr std::size_t kSlotsBeyondHelpers = 2;

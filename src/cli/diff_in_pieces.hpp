@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include "cli/diff_output.hpp"
 #include "cli/hunk_writer.hpp"
 #include "cli/line_pairing.hpp"
@@ -7,6 +9,11 @@
 #include "rewrite/pieces/piece_plan.hpp"
 
 namespace zormel::cli {
+
+// The windows a helper looks at a piece's lines through: smaller than a walk's, which keeps the
+// pieces in hand small. The thread that writes walks between the pieces through windows of
+// the same size, so that every line is looked at alike (see WriteLines).
+inline constexpr std::size_t kPieceWindowSize = std::size_t{64} * 1024;
 
 // Cuts both files into pieces (see SeamFinder) that the plan's helpers pair and write apart
 // (see PieceHunks), and replays them in order into `writer`, a few pieces in hand at once.

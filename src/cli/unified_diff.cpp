@@ -6,17 +6,11 @@
 #include "cli/hunk_writer.hpp"
 
 namespace zormel::cli {
-namespace {
-
-// With pieces, this thread's windows read little more than the lines around each seam; as large
-// as the helpers', whose lines are written alike (see WriteLines).
-constexpr std::size_t kSeamWindowSize = std::size_t{64} * 1024;
-
-}  // namespace
 
 bool WriteUnifiedDiff(const DiffSide& menu_file, const DiffSide& rewrite, HunkSpool& spool,
                       bool colour, int out_fd, const rewrite::pieces::PiecePlan& plan) {
-  const std::size_t window_size = plan.threads > 0 ? kSeamWindowSize : FileWindow::kDefaultSize;
+  // With pieces, this thread's windows read little more than the lines around each seam.
+  const std::size_t window_size = plan.threads > 0 ? kPieceWindowSize : FileWindow::kDefaultSize;
   FileWindow before(menu_file.fd, menu_file.what, window_size);
   FileWindow after(rewrite.fd, rewrite.what, window_size);
   DiffOutput out(out_fd, spool, colour);
