@@ -12,6 +12,7 @@
 #include "dos/failure.hpp"
 #include "dos/retry_on_interrupt.hpp"
 #include "files/same_bytes.hpp"
+#include "files/writers_watch.hpp"
 
 namespace zormel::files {
 
@@ -362,7 +363,12 @@ std::optional<bool> Channels::SwapOver(const DirectoryEntry& from, const Directo
   }
   if (error != 0) throw SystemFailure(error, FileOperation::kRename);
   struct stat swapped_out {};
-  if (directory_calls_.StatusOf(from, swapped_out) != 0 || !last_look(swapped_out)) {
+  bool keep = directory_calls_.StatusOf(from, swapped_out) != 0 || !last_look(swapped_out);
+  // A save that opened the file before the swap writes into it after the look: an editor's
+  // open that empties the file waits while the swap holds it, and empties it only then.
+  std::optional<WritersWatch> writers;
+  if (!keep) keep = writers.emplace(from).SawWriter();
+  if (keep) {
     if (const int back = directory_calls_.Exchange(from, to)) {
       throw SystemFailure(back, FileOperation::kRename);
     }

@@ -134,9 +134,10 @@ class Channels {
   // nowhere. 53 when old is missing, 55 when it is open on a channel; the errors of a rename.
   // With a last look, where the file system can swap two names in one step, the file at new is
   // swapped to old and looked at there, where nobody reaches it by its own name any more, and
-  // only then removed. When the look keeps it, the two are swapped back and false comes back,
-  // each file under its own name again. Without such a swap (FAT, FUSE, NFS), the plain rename:
-  // true.
+  // only then removed; it is kept too while another program holds it open for writing, where
+  // the system tells (see WritersWatch). When it is kept, the two are swapped back and false
+  // comes back, each file under its own name again. Without such a swap (FAT, FUSE, NFS), the
+  // plain rename: true.
   bool MoveOver(std::string_view old_name, std::string_view new_name,
                 const LastLook& last_look = {});
   // DeleteFiles(new_name) and RenameFile(old_name, new_name) in one step (MoveOver): first

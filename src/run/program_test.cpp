@@ -19,6 +19,7 @@
 #include "rewrite/lock_patience.hpp"
 #include "support/blanks.hpp"
 #include "support/file_size_limit.hpp"
+#include "support/leases.hpp"
 #include "support/temp_dir.hpp"
 
 namespace zormel::run {
@@ -521,6 +522,31 @@ TEST_F(CommandLineRun, WhatChangedDuringTheRewriteIsNotReplaced) {
             << what;
       }
     }
+  }
+}
+
+// A save that opened the menu file before the replace and has not written yet (an editor's open
+// that empties the file waits while the swap holds it) is met at the replace all the same: the
+// file stays, as the editor will leave it.
+TEST_F(CommandLineRun, AMenuFileHeldOpenForWritingAtItsReplaceIsNotReplaced) {
+  for (const bool backup_exists : {false, true}) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+      std::filesystem::remove(entry.path());
+    }
+    dir_.Write("MENU.MDF", "%Old\r\n");
+    if (backup_exists) dir_.Write("MENU.###", "backup");
+    if (!testing::LeasesGiven("MENU.MDF")) GTEST_SKIP() << "no leases on this file system";
+    UniqueFd editor;
+    ChangedAtReplace calls([&] { editor = UniqueFd(::open("MENU.MDF", O_WRONLY | O_CLOEXEC)); });
+    const Outcome outcome = Run({"MENU"}, &calls);
+    ASSERT_GE(editor.get(), 0);
+    EXPECT_EQ(outcome.exit_code, kExitFailure) << backup_exists;
+    EXPECT_EQ(outcome.err,
+              "Error  70  Occurred @ Line  140 \n"
+              "zormel: MENU.MDF: changed by another program during the rewrite; not replaced\n")
+        << backup_exists;
+    EXPECT_EQ(Files(), std::string(backup_exists ? "MENU.###=backup;" : "") + "MENU.MDF=%Old\r\n;")
+        << backup_exists;
   }
 }
 
