@@ -3,8 +3,8 @@
 # end of a rewrite, where the run looks at the menu file for the last time and replaces it.
 # Each save must stand as M.MDF at the end: the run refused (exit 1, the menu file as the
 # editor left it, no backup made) or had replaced the file before the save. A saved text left
-# only as the backup, or gone, counts as broken. Not part of CI: what an editor writes into the
-# old file after the run's last look goes with it, and a few trials in a thousand may meet that.
+# only as the backup, or gone, counts as broken. Not part of CI, which has the editor's saves of
+# concurrent_runs.sh: thousands of trials take minutes.
 set -euo pipefail
 # shellcheck source=reliability/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
